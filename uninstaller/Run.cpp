@@ -329,8 +329,7 @@ void Run::sharedFilesStep()
                 m_sharedAnswers.append(answer == SharedFileDialog::Yes ? '2' : '1');
             }
         }
-        // The count goes only with the file; a file that stays, whatever kept it, keeps count
-        // 0.
+        // The count goes only with the file: one that stays, whatever kept it, keeps count 0.
         if (remove && removeSharedFile(path))
             reg::deleteValue(counts, name);
         else
