@@ -1,6 +1,8 @@
 // What a run may touch: exactly the listed paths, at once or at the next boot, and only inside
 // the product's install roots; the folders of its shared files widen the shared files step
-// alone, and information naming a system folder as the product's own is refused whole.
+// alone, and information naming a system folder as the product's own is refused whole. What it
+// leaves behind a link is reported, and the boot removal takes no path that someone else could
+// turn elsewhere.
 #include "tests/uninstaller/UninstallFixture.h"
 
 #include "tests/support/ScriptedModalRunner.h"
@@ -313,6 +315,41 @@ TEST(UninstallConfinement, ARestoreLeavesTheFilesBesideItAlone)
     }
 }
 
+namespace {
+
+// Each root accepted or refused as the case says; a refused one ends a whole run before
+// anything is touched, as corrupt information, with its message.
+struct RootCase
+{
+    QString root;
+    bool accepted;
+};
+
+void expectRootsJudged(FakeProduct &product, const UninstallContent &content,
+                       const std::vector<RootCase> &cases)
+{
+    for (const RootCase &c : cases) {
+        const ByteString root(QFile::encodeName(c.root).constData());
+        EXPECT_EQ(PathPolicy::acceptsRoot(root), c.accepted) << c.root.toStdString();
+        if (c.accepted)
+            continue;
+        UninstallContent refused = content;
+        refused.roots.push_back(root);
+        product.install(refused);
+        ScriptedMsgBox boxes(forms::Yes);
+        ScriptedModalRunner dialogs; // closes a run that went on, so that the test ends
+        EXPECT_EQ(uninstall_test::runAndClose(product, {}, dialogs).exitCode, 0);
+        ASSERT_EQ(boxes.count(), 1) << c.root.toStdString();
+        EXPECT_EQ(boxes.shown()[0].text, corruptText);
+        EXPECT_EQ(boxes.shown()[0].icon, forms::Critical);
+        EXPECT_TRUE(product.exists(QStringLiteral("opt/fake/readme"))) << c.root.toStdString();
+        EXPECT_TRUE(product.exists(QStringLiteral("uninstaller")));
+        EXPECT_TRUE(product.bootEntryText().isEmpty());
+    }
+}
+
+} // namespace
+
 TEST(UninstallConfinement, SystemFoldersAreNeverInstallRoots)
 {
     FakeProduct product;
@@ -320,20 +357,7 @@ TEST(UninstallConfinement, SystemFoldersAreNeverInstallRoots)
     const QString temporary = QDir::tempPath();
     QFile::link(QStringLiteral("/usr"), product.path(QStringLiteral("usr-link")));
     QFile::link(home, product.path(QStringLiteral("home-link")));
-    // Whether or not the targets exist here.
-    QFile::link(home + QStringLiteral("/.ssh"), product.path(QStringLiteral("ssh-link")));
-    QFile::link(QStringLiteral("/etc"), product.path(QStringLiteral("etc-link")));
-    QFile::link(QStringLiteral("/usr/lib/x86_64-linux-gnu"),
-                product.path(QStringLiteral("multiarch-link")));
-    QDir(product.path(QString())).mkpath(QStringLiteral("var/opt"));
-    ASSERT_EQ(
-        ::symlink("var/opt", QFile::encodeName(product.path(QStringLiteral("linked-opt")))), 0);
-    struct Case
-    {
-        QString root;
-        bool accepted;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RootCase> cases = {
         {QStringLiteral("/"), false},
         {QStringLiteral("/usr"), false},
         {QStringLiteral("/usr/"), false},
@@ -369,6 +393,32 @@ TEST(UninstallConfinement, SystemFoldersAreNeverInstallRoots)
         {QStringLiteral("/home/someone/apps/fake"), true},
         {home + QStringLiteral("/.local/share/fake"), true},
         {QStringLiteral("/usr/local/bin/fake"), true}, // a single file as its own root
+    };
+    UninstallContent content = product.standardContent();
+    expectRootsJudged(product, content, cases);
+    // Silent: the same end without a message.
+    UninstallContent refused = content;
+    refused.roots.push_back(ByteString(QFile::encodeName(temporary).constData()));
+    product.install(refused);
+    ScriptedMsgBox boxes;
+    EXPECT_EQ(runUninstaller({QStringLiteral("/SILENT")}, product.settings()), 0);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(product.exists(QStringLiteral("opt/fake/readme")));
+}
+
+TEST(UninstallConfinement, SystemFoldersAtEveryDepthAreNeverInstallRoots)
+{
+    FakeProduct product;
+    const QString home = QDir::homePath();
+    // Whether or not the targets exist here.
+    QFile::link(home + QStringLiteral("/.ssh"), product.path(QStringLiteral("ssh-link")));
+    QFile::link(QStringLiteral("/etc"), product.path(QStringLiteral("etc-link")));
+    QFile::link(QStringLiteral("/usr/lib/x86_64-linux-gnu"),
+                product.path(QStringLiteral("multiarch-link")));
+    QDir(product.path(QString())).mkpath(QStringLiteral("var/opt"));
+    ASSERT_EQ(
+        ::symlink("var/opt", QFile::encodeName(product.path(QStringLiteral("linked-opt")))), 0);
+    const std::vector<RootCase> cases = {
         // The system's own folders at every depth.
         {QStringLiteral("/usr/lib/x86_64-linux-gnu"), false},
         {QStringLiteral("/usr/lib/aarch64-linux-gnu/fake"), false},
@@ -433,32 +483,5 @@ TEST(UninstallConfinement, SystemFoldersAreNeverInstallRoots)
         {home + QStringLiteral("/opt/fake"), true},
         {product.path(QStringLiteral("linked-opt/fake")), true}, // a link to a products' folder
     };
-    UninstallContent content = product.standardContent();
-    for (const Case &c : cases) {
-        const ByteString root(QFile::encodeName(c.root).constData());
-        EXPECT_EQ(PathPolicy::acceptsRoot(root), c.accepted) << c.root.toStdString();
-        if (c.accepted)
-            continue;
-        // Refused before anything is touched, as corrupt information, with its message.
-        UninstallContent refused = content;
-        refused.roots.push_back(root);
-        product.install(refused);
-        ScriptedMsgBox boxes(forms::Yes);
-        ScriptedModalRunner dialogs; // closes a run that went on, so that the test ends
-        EXPECT_EQ(uninstall_test::runAndClose(product, {}, dialogs).exitCode, 0);
-        ASSERT_EQ(boxes.count(), 1) << c.root.toStdString();
-        EXPECT_EQ(boxes.shown()[0].text, corruptText);
-        EXPECT_EQ(boxes.shown()[0].icon, forms::Critical);
-        EXPECT_TRUE(product.exists(QStringLiteral("opt/fake/readme"))) << c.root.toStdString();
-        EXPECT_TRUE(product.exists(QStringLiteral("uninstaller")));
-        EXPECT_TRUE(product.bootEntryText().isEmpty());
-    }
-    // Silent: the same end without a message.
-    UninstallContent refused = content;
-    refused.roots.push_back(ByteString(QFile::encodeName(temporary).constData()));
-    product.install(refused);
-    ScriptedMsgBox boxes;
-    EXPECT_EQ(runUninstaller({QStringLiteral("/SILENT")}, product.settings()), 0);
-    EXPECT_EQ(boxes.count(), 0);
-    EXPECT_TRUE(product.exists(QStringLiteral("opt/fake/readme")));
+    expectRootsJudged(product, product.standardContent(), cases);
 }
