@@ -19,8 +19,9 @@ public:
     // The entry file: "<directory>/hvun_<product>.conf", the product as productFileName gives.
     QString entryFile() const;
 
-    // Adds a path (once); false when the entry file cannot be written or the path cannot be
-    // written as a line that matches it alone (it holds a line break or a NUL).
+    // Adds a path (once); false when the entry file cannot be written, the path cannot be
+    // written as a line that matches it alone (it holds a line break or a NUL), or its folders
+    // are not fixed.
     bool schedule(const QByteArray &path);
 
     // A path as a tmpfiles field that matches exactly that path: tmpfiles takes the field as
@@ -29,6 +30,13 @@ public:
     // specifier sign.
     static QByteArray escaped(const QByteArray &path);
     static bool canSchedule(const QByteArray &path);
+    // Whether nobody but this user and root can change the folders on the way to `path`: each
+    // is a real folder, not a link, owned by root or this user, that nobody else may write to,
+    // or whose sticky bit keeps anybody else from renaming the next name on the way, which
+    // then exists and is owned by root or this user. tmpfiles follows links in a path: a
+    // folder that someone else could swap for a link would turn the removal, run with this
+    // user's rights, to a file of the same name elsewhere.
+    static bool isFixed(const QByteArray &path);
 
 private:
     QString m_directory;

@@ -131,7 +131,76 @@ QString fittedQuestion(const QLabel &label, const QString &path)
     return text;
 }
 
+// The length of the UTF-8 sequence that `lead` starts; 0 when no sequence starts with it.
+int sequenceLength(uchar lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    return lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+}
+
+bool breaksTheLine(char32_t code)
+{
+    switch (QChar::category(code)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+QByteArray oneLine(const QByteArray &bytes)
+{
+    QByteArray out;
+    const auto escape = [&out](const char *prefix, uint value, int digits) {
+        out.append(prefix).append(QByteArray::number(value, 16).rightJustified(digits, '0'));
+    };
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto byte = static_cast<uchar>(bytes[i]);
+        if (byte < 0x80) {
+            if (byte == '\\')
+                out.append("\\\\");
+            else if (byte == '\n')
+                out.append("\\n");
+            else if (byte == '\r')
+                out.append("\\r");
+            else if (byte == '\t')
+                out.append("\\t");
+            else if (byte < 0x20 || byte == 0x7F)
+                escape("\\x", byte, 2);
+            else
+                out.append(char(byte));
+            ++i;
+            continue;
+        }
+        // A whole UTF-8 sequence is kept, unless its character would break or hide the line;
+        // a byte that starts none is shown by its value.
+        const int length = sequenceLength(byte);
+        const QByteArray sequence = bytes.mid(i, length);
+        const QString character = QString::fromUtf8(sequence);
+        if (length == 0 || sequence.size() < length || character.toUtf8() != sequence) {
+            escape("\\x", byte, 2);
+            ++i;
+            continue;
+        }
+        const char32_t code = character.toUcs4().value(0);
+        if (!breaksTheLine(code))
+            out.append(sequence);
+        else if (code > 0xFFFF)
+            escape("\\U", uint(code), 8);
+        else
+            escape("\\u", uint(code), 4);
+        i += length;
+    }
+    return out;
+}
 
 ProgressWindow::ProgressWindow(const FailureLists &failures) : m_failures(failures)
 {
@@ -254,6 +323,17 @@ DetailsDialog::DetailsDialog(const FailureLists &failures, QWidget *owner) : QDi
                              .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     m_edit->setReadOnly(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void DetailsDialog::reject()
+{
+    // Esc is neither the Close button nor the close box: it does nothing.
+}
+
+void DetailsDialog::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    done(QDialog::Rejected);
 }
 
 SharedFileDialog::SharedFileDialog(const QString &path, QWidget *owner) : QDialog(owner)

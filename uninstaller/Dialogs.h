@@ -12,7 +12,12 @@ namespace uninstaller {
 
 inline const QString caption = QStringLiteral("Halvesk Uninstaller");
 
-// What could not be removed, each entry a path followed by CR LF.
+// `bytes` as one line of text: a backslash, control characters, line and paragraph
+// separators, format characters and bytes that are not UTF-8 become C-style escapes ("\\",
+// "\n", "\x1b", "\u2028"), so that a name holding a line break reads as one entry.
+QByteArray oneLine(const QByteArray &bytes);
+
+// What could not be removed, each entry a path (as oneLine shows it) followed by CR LF.
 struct FailureLists
 {
     QByteArray files;
@@ -21,6 +26,10 @@ struct FailureLists
     bool any() const
     {
         return !files.isEmpty() || !directories.isEmpty() || !registryKeys.isEmpty();
+    }
+    static void add(QByteArray &list, const QByteArray &path)
+    {
+        list.append(oneLine(path)).append("\r\n");
     }
 };
 
@@ -64,7 +73,8 @@ private:
     std::array<QLabel *, 5> m_markers{};
 };
 
-// The list of what could not be removed, read-only.
+// The list of what could not be removed, read-only; only its Close button and the close box
+// end it, Esc does nothing.
 class DetailsDialog : public QDialog
 {
     Q_OBJECT
@@ -74,6 +84,12 @@ public:
     // The headings and lists, blocks separated by an empty line, without the final CR LF.
     static QByteArray detailsText(const FailureLists &failures);
     QPlainTextEdit *edit() const { return m_edit; }
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QPlainTextEdit *m_edit = nullptr;

@@ -35,8 +35,19 @@ private:
     int m_fd;
 };
 
+// Why a folder on the way could not be opened: ELOOP for a link, refused whatever it points
+// to; ENOENT for something that is not a folder, since nothing can then be at the path.
+int errorOfPart(int folder, const char *name, int error)
+{
+    struct stat info;
+    if ((error != ENOTDIR && error != ELOOP)
+        || ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return error;
+    return S_ISLNK(info.st_mode) ? ELOOP : ENOENT;
+}
+
 // Opens the folder that holds `path` without following a link on the way; `leaf` is the last
-// name. Answers the fd, or -1 with errno set.
+// name. Answers the fd, or -1 with errno set (see errorOfPart).
 int openParent(const QByteArray &path, QByteArray &leaf)
 {
     if (!path.startsWith('/')) {
@@ -53,7 +64,7 @@ int openParent(const QByteArray &path, QByteArray &leaf)
             continue;
         const int next =
             ::openat(fd, names[i].constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int saved = errno;
+        const int saved = next < 0 ? errorOfPart(fd, names[i].constData(), errno) : 0;
         ::close(fd);
         errno = saved;
         fd = next;

@@ -11,7 +11,8 @@ namespace uninstaller {
 // (they run as root, where permissions refuse nothing). Paths are absolute; the real one
 // reaches each path through its folders one by one and refuses (ELOOP) any folder on the way,
 // or a directory to remove, that is a symbolic link. A file that is a link is removed itself,
-// never what it points to. Results are 0 or an errno value.
+// never what it points to. Results are 0 or an errno value; ENOENT means that nothing is at
+// the path (a folder on the way is missing or is not a folder), never a refused link.
 class FileSystem
 {
 public:

@@ -5,28 +5,63 @@
 #include <QList>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <climits>
-#include <cstdlib>
-#include <utility>
+#include <tuple>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace uninstaller {
 
 namespace {
 
-// The folders that are never a product's own: the system's shared and top-level folders, each
-// parent with the names under it (the parent is refused too), and the user's home, temporary
-// and standard folders (refusedFolders). Every user's home, a direct child of /home, is
-// refused by its place (isRefused).
-const std::pair<const char *, const char *> systemFolders[] = {
-    {"/", "bin boot dev etc home lib lib32 lib64 libx32 lost+found media mnt opt proc root run "
-          "sbin snap srv sys tmp usr var"},
-    {"/usr", "bin games include lib lib32 lib64 libexec libx32 local sbin share src"},
-    {"/usr/local", "bin etc games include lib libexec man sbin share src"},
-    {"/usr/share", "applications doc icons man"},
-    {"/etc", "opt systemd tmpfiles.d xdg"},
-    {"/var", "backups cache lib local lock log mail opt run spool tmp"},
+// Where an install root may lie. A root lies in the deepest area that holds it: in a system
+// area it is refused at every depth; in a products area (or a home) it may be any folder or
+// file below the area, never the area itself, and the name directly below the area must not
+// be one the system itself uses there (a dot-folder in a home: keys, autostart, services).
+enum class Kind { System, Products, Home };
+
+// Names the system itself uses directly under a lib, libexec, share or include folder, in any
+// prefix (/usr, /usr/local, ~/.local); also refused are the multiarch folders ("*-linux-*")
+// and the language runtimes ("python*", "perl*").
+const char *const systemNames =
+    "Trash X11 alternatives apparmor applications apt autostart binfmt.d ca-certificates cron "
+    "dbus-1 debug doc dpkg dracut environment.d firmware flatpak fonts gcc gnupg grub icons "
+    "info initramfs-tools kernel keyrings locale man menu mime modprobe.d modules "
+    "modules-load.d os-release pam pam.d pixmaps pkgconfig polkit-1 rpm security ssl sudo "
+    "sysctl.d systemd sysusers.d thumbnails tmpfiles.d udev wayland-sessions xdg xsessions "
+    "zoneinfo";
+
+struct AreaRule
+{
+    const char *patterns; // blank separated; "*" is any one name, "~" each home
+    Kind kind;
+    bool systemNamesBelow = false;
+};
+
+const AreaRule areaRules[] = {
+    {"/ /bin /boot /dev /etc /home /lib /lib32 /lib64 /libx32 /lost+found /media /proc /run "
+     "/sbin /snap /sys /usr /var",
+     Kind::System},
+    // Any other top-level folder (/opt, /srv, /mnt, /tmp, a disk's own folder) holds products.
+    {"/* /media/* /etc/opt /var/opt /var/tmp /usr/local /usr/local/bin /usr/local/etc "
+     "/usr/local/games /usr/local/man /usr/local/sbin /usr/local/src /usr/bin /usr/games "
+     "/usr/sbin /usr/src ~/.local/bin ~/opt",
+     Kind::Products},
+    {"/usr/local/include /usr/local/lib /usr/local/lib32 /usr/local/lib64 /usr/local/libexec "
+     "/usr/local/libx32 /usr/local/share /usr/include /usr/lib /usr/lib32 /usr/lib64 "
+     "/usr/libexec /usr/libx32 /usr/share ~/.local/lib ~/.local/share",
+     Kind::Products, true},
+    {"/root /home/* ~", Kind::Home},
+};
+
+struct Area
+{
+    QList<QByteArray> names; // "*" matches any one name
+    Kind kind;
+    bool systemNamesBelow;
+    bool literal; // without "*"
 };
 
 const QStandardPaths::StandardLocation userLocations[] = {
@@ -39,18 +74,87 @@ const QStandardPaths::StandardLocation userLocations[] = {
     QStandardPaths::FontsLocation,
 };
 
-// A path as written (normalized) and, when it exists, with its links resolved.
+QList<QByteArray> namesOf(const QByteArray &path)
+{
+    QList<QByteArray> names = path.split('/');
+    names.removeAll(QByteArray());
+    return names;
+}
+
+QByteArray pathOf(const QList<QByteArray> &names)
+{
+    return names.isEmpty() ? QByteArray("/") : '/' + names.join('/');
+}
+
+// `path` with its links followed as far as it exists; the rest as written. Empty when the
+// links go round.
+QByteArray resolvedForm(const QByteArray &path)
+{
+    QList<QByteArray> todo = namesOf(path);
+    QList<QByteArray> done;
+    int links = 0;
+    bool exists = true;
+    while (!todo.isEmpty()) {
+        const QByteArray name = todo.takeFirst();
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            if (!done.isEmpty())
+                done.removeLast();
+            continue;
+        }
+        done.append(name);
+        struct stat info;
+        if (!exists || ::lstat(pathOf(done).constData(), &info) != 0) {
+            exists = false;
+            continue;
+        }
+        if (!S_ISLNK(info.st_mode))
+            continue;
+        if (++links > 40)
+            return QByteArray();
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t size = ::readlink(pathOf(done).constData(), target.data(), PATH_MAX);
+        if (size <= 0 || size >= PATH_MAX)
+            return QByteArray();
+        target.truncate(size);
+        done.removeLast();
+        if (target.startsWith('/'))
+            done.clear();
+        todo = namesOf(target) + todo;
+    }
+    return pathOf(done);
+}
+
+// A path as written (normalized) and with its links resolved.
 QList<QByteArray> formsOf(const QByteArray &path)
 {
     QList<QByteArray> forms;
     if (path.isEmpty())
         return forms;
     forms.append(path);
-    char resolved[PATH_MAX];
-    if (::realpath(path.constData(), resolved) && path != resolved)
-        forms.append(QByteArray(resolved));
+    const QByteArray resolved = resolvedForm(path);
+    if (resolved.isEmpty())
+        forms.clear(); // a loop of links: nothing can be said of it
+    else if (resolved != path)
+        forms.append(resolved);
     return forms;
 }
+
+QList<QByteArray> homes()
+{
+    QList<QByteArray> all;
+    all.append(QFile::encodeName(QDir::cleanPath(QDir::homePath())));
+    if (const passwd *user = ::getpwuid(::geteuid()); user && user->pw_dir)
+        all.append(QByteArray(user->pw_dir));
+    return all;
+}
+
+struct Policy
+{
+    QList<Area> areas;
+    QList<QByteArray> folders; // never a root, and never held by one
+};
 
 void addFolder(QList<QByteArray> &folders, const QByteArray &path)
 {
@@ -65,46 +169,124 @@ void addFolder(QList<QByteArray> &folders, const QString &path)
         addFolder(folders, QFile::encodeName(QDir::cleanPath(path)));
 }
 
-// Every refused folder, in each of its forms; made once per run (the environment does not
-// change while it runs).
-const QList<QByteArray> &refusedFolders()
+// Adds the area at `pattern` and, for a products area or a home, the place its links lead
+// to (/opt -> var/opt, /home -> var/home); a system area is taken as written, as its target
+// may be a products area (/lib -> usr/lib).
+void addArea(Policy &policy, const QByteArray &pattern, Kind kind, bool systemNamesBelow)
 {
-    static const QList<QByteArray> folders = [] {
-        QList<QByteArray> all;
-        for (const auto &[parent, names] : systemFolders) {
-            const QByteArray folder(parent);
-            addFolder(all, folder);
-            for (const QByteArray &name : QByteArray(names).split(' '))
-                addFolder(all, (folder == "/" ? folder : folder + '/') + name);
-        }
-        const QString home = QDir::homePath();
-        for (const QString &homeFolder :
-             {home, home + QStringLiteral("/.local"), home + QStringLiteral("/.local/bin"),
-              home + QStringLiteral("/.local/lib"), home + QStringLiteral("/.local/state")})
-            addFolder(all, homeFolder);
-        if (const passwd *user = ::getpwuid(::geteuid()); user && user->pw_dir)
-            addFolder(all, QByteArray(user->pw_dir));
-        addFolder(all, QDir::tempPath());
-        addFolder(all, qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    const QList<QByteArray> names = namesOf(pattern);
+    const qsizetype star = names.indexOf("*");
+    const QList<QByteArray> fixed = star < 0 ? names : names.first(star);
+    QList<QList<QByteArray>> spellings = {names};
+    if (kind != Kind::System) {
+        const QByteArray resolved = resolvedForm(pathOf(fixed));
+        if (!resolved.isEmpty() && resolved != pathOf(fixed))
+            spellings.append(namesOf(resolved) + names.mid(fixed.size()));
+    }
+    for (const QList<QByteArray> &spelling : spellings) {
+        policy.areas.append(Area{spelling, kind, systemNamesBelow, star < 0});
+        if (star < 0 && !policy.folders.contains(pathOf(spelling)))
+            policy.folders.append(pathOf(spelling));
+    }
+}
+
+// Made once per run (the environment does not change while it runs).
+const Policy &policy()
+{
+    static const Policy made = [] {
+        Policy made;
+        QList<QByteArray> homeForms;
+        for (const QByteArray &home : homes())
+            for (const QByteArray &form : formsOf(PathPolicy::normalized(ByteString(home))))
+                if (form != "/" && !homeForms.contains(form))
+                    homeForms.append(form);
+        for (const AreaRule &rule : areaRules)
+            for (const QByteArray &pattern : QByteArray(rule.patterns).split(' ')) {
+                if (!pattern.startsWith('~')) {
+                    addArea(made, pattern, rule.kind, rule.systemNamesBelow);
+                    continue;
+                }
+                for (const QByteArray &home : homeForms)
+                    addArea(made, home + pattern.mid(1), rule.kind, rule.systemNamesBelow);
+            }
+        const QByteArray temporary = QFile::encodeName(QDir::cleanPath(QDir::tempPath()));
+        for (const QByteArray &form :
+             formsOf(PathPolicy::normalized(ByteString(temporary.constData()))))
+            addArea(made, form, Kind::Products, false);
+        const QByteArray runtime =
+            PathPolicy::normalized(ByteString(qgetenv("XDG_RUNTIME_DIR").constData()));
+        if (!runtime.isEmpty())
+            addArea(made, runtime, Kind::System, false);
         for (QStandardPaths::StandardLocation location : userLocations)
             for (const QString &path : QStandardPaths::standardLocations(location))
-                addFolder(all, path);
-        return all;
+                addFolder(made.folders, path);
+        return made;
     }();
-    return folders;
+    return made;
 }
 
 bool isInside(const QByteArray &path, const QByteArray &folder)
 {
-    return path == folder || (path.startsWith(folder) && path.at(folder.size()) == '/');
+    return path == folder || folder == "/"
+           || (path.startsWith(folder) && path.size() > folder.size()
+               && path.at(folder.size()) == '/');
 }
 
-// A folder of the list, or any user's home ("/home/NAME").
+// Whether `names` starts with the area's names.
+bool lies(const QList<QByteArray> &names, const Area &area)
+{
+    if (names.size() < area.names.size())
+        return false;
+    for (qsizetype i = 0; i < area.names.size(); ++i)
+        if (area.names[i] != "*" && area.names[i] != names[i])
+            return false;
+    return true;
+}
+
+bool isSystemName(const QByteArray &name)
+{
+    static const QList<QByteArray> names = QByteArray(systemNames).split(' ');
+    return names.contains(name) || name.contains("-linux-") || name.startsWith("python")
+           || name.startsWith("perl");
+}
+
+// Whether the form of a root (normalized, absolute) may be a product's own.
+bool acceptsForm(const QByteArray &form)
+{
+    const Policy &rules = policy();
+    for (const QByteArray &folder : rules.folders)
+        if (isInside(folder, form))
+            return false; // one of the system's or the user's folders, or one that holds one
+    const QList<QByteArray> names = namesOf(form);
+    const Area *deepest = nullptr;
+    for (const Area &area : rules.areas) {
+        if (!lies(names, area))
+            continue;
+        // Deeper first; at one depth a written name before "*", and a system area first.
+        const auto rank = [](const Area &a) {
+            return std::tuple(a.names.size(), a.literal, a.kind == Kind::System);
+        };
+        if (!deepest || rank(area) > rank(*deepest))
+            deepest = &area;
+    }
+    if (!deepest || deepest->kind == Kind::System || names.size() == deepest->names.size())
+        return false;
+    const QByteArray &name = names[deepest->names.size()];
+    if (deepest->kind == Kind::Home)
+        return !name.startsWith('.');
+    return !deepest->systemNamesBelow || !isSystemName(name);
+}
+
+// An area itself, or a folder that is never a root.
 bool isRefused(const QByteArray &path)
 {
-    if (path.startsWith("/home/") && path.indexOf('/', 6) < 0)
+    const Policy &rules = policy();
+    if (rules.folders.contains(path))
         return true;
-    return refusedFolders().contains(path);
+    const QList<QByteArray> names = namesOf(path);
+    return std::any_of(rules.areas.begin(), rules.areas.end(), [&](const Area &area) {
+        return area.names.size() == names.size() && lies(names, area);
+    });
 }
 
 } // namespace
@@ -133,17 +315,8 @@ void PathPolicy::addRoot(const QByteArray &root)
 
 bool PathPolicy::acceptsRoot(const ByteString &root)
 {
-    const QByteArray text = normalized(root);
-    if (text.isEmpty())
-        return false;
-    for (const QByteArray &form : formsOf(text)) {
-        if (isRefused(form))
-            return false;
-        for (const QByteArray &folder : refusedFolders())
-            if (isInside(folder, form))
-                return false;
-    }
-    return true;
+    const QList<QByteArray> forms = formsOf(normalized(root));
+    return !forms.isEmpty() && std::all_of(forms.begin(), forms.end(), acceptsForm);
 }
 
 QByteArray PathPolicy::normalized(const ByteString &path)

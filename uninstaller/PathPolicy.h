@@ -22,8 +22,11 @@ public:
     PathPolicy withFoldersOf(const std::vector<ByteString> &files) const;
     bool allows(const ByteString &path) const;
 
-    // Whether `root` can be a product's own folder: an absolute, normalized path that neither
-    // is nor holds one of the refused folders, taken as written and with its links resolved.
+    // Whether `root` can be a product's own folder or file: an absolute, normalized path
+    // that lies inside a folder where products go (/opt/NAME, /usr/local/..., /usr/lib/NAME,
+    // a home's own folders and ~/.local/share/NAME, the temporary folder...), below a name
+    // that the system does not use there, and neither is nor holds one of the system's or the
+    // user's folders; taken as written and with its links resolved, both must pass.
     static bool acceptsRoot(const ByteString &root);
 
     // An absolute path without empty, "." or ".." names (one trailing "/" is dropped); empty

@@ -45,11 +45,6 @@ QByteArray pathOf(const ByteString &bytes)
     return QByteArray(bytes.data(), qsizetype(bytes.length()));
 }
 
-void appendLine(QByteArray &list, const QByteArray &entry)
-{
-    list.append(entry).append("\r\n");
-}
-
 // Whether `folder` holds nothing but the file `path`.
 bool holdsOnly(const QByteArray &folder, const QByteArray &path)
 {
@@ -119,7 +114,7 @@ private:
     {
         if (policy.allows(path))
             return true;
-        appendLine(failedList, pathOf(path));
+        FailureLists::add(failedList, pathOf(path));
         return false;
     }
     bool allowed(const ByteString &path, QByteArray &failedList) const
@@ -138,7 +133,8 @@ private:
     QByteArray m_ownFolder;    // the listed folder of this program: tried again at the end
     std::unique_ptr<ProgressWindow> m_window;
     FailureLists m_failures;
-    QList<QByteArray> m_locked; // whole paths: a path may hold a line break
+    QList<QByteArray> m_locked;           // whole paths: a path may hold a line break
+    std::vector<ByteString> m_failedKeys; // the keys listed, as their names are
     ByteString m_sharedAnswers;
     bool m_yesToAll;
     bool m_noToAll = false;
@@ -233,7 +229,7 @@ int Run::finish()
     if (ownFile != 0 && ownFile != ENOENT) {
         ownFileAtBoot = deleteAtReboot(m_settings.programPath);
         if (!ownFileAtBoot)
-            appendLine(m_failures.files, m_settings.programPath);
+            FailureLists::add(m_failures.files, m_settings.programPath);
     }
     removeOwnFolder(ownFileAtBoot);
     // Each locked file is listed as failed already; one that cannot be scheduled stays so.
@@ -275,7 +271,7 @@ void Run::removeOwnFolder(bool ownFileAtBoot)
     if (ownFileAtBoot && holdsOnly(m_ownFolder, m_settings.programPath)
         && deleteAtReboot(m_ownFolder))
         return;
-    appendLine(m_failures.directories, m_ownFolder);
+    FailureLists::add(m_failures.directories, m_ownFolder);
 }
 
 bool Run::rightsCheck()
@@ -333,7 +329,7 @@ void Run::sharedFilesStep()
                 m_sharedAnswers.append(answer == SharedFileDialog::Yes ? '2' : '1');
             }
         }
-        // The count goes only with the file; a file that stays keeps count 0.
+        // The count goes only with the file: one that stays, whatever kept it, keeps count 0.
         if (remove && removeSharedFile(path))
             reg::deleteValue(counts, name);
         else
@@ -346,15 +342,18 @@ bool Run::removeSharedFile(const ByteString &path)
 {
     if (!allowed(m_sharedPolicy, path, m_failures.files))
         return false;
-    try {
-        platform::automation::unregisterServer(QFile::decodeName(pathOf(path)));
-    } catch (const platform::Error &) {
-        // Not a library, or one without the entry: there is no registration to undo.
+    // Loading follows links: only a library reached through real folders is asked.
+    if (m_fs.canRead(pathOf(path))) {
+        try {
+            platform::automation::unregisterServer(QFile::decodeName(pathOf(path)));
+        } catch (const platform::Error &) {
+            // Not a library, or one without the entry: there is no registration to undo.
+        }
     }
     const int error = m_fs.removeFile(pathOf(path));
-    if (error == 0 || error == ENOENT || error == ENOTDIR)
+    if (error == 0 || error == ENOENT)
         return true;
-    appendLine(m_failures.files, pathOf(path));
+    FailureLists::add(m_failures.files, pathOf(path));
     if (error == EBUSY || error == ETXTBSY)
         m_locked.append(pathOf(path));
     return false;
@@ -392,11 +391,13 @@ void Run::backupsStep()
             if (put
                 && (!m_policy.allows(backup.installedPath)
                     || m_fs.copyFile(copy, installed) != 0)) {
-                appendLine(m_failures.files, copy);
+                FailureLists::add(m_failures.files, copy);
                 continue;
             }
         }
-        m_fs.removeFile(copy);
+        const int error = m_fs.removeFile(copy);
+        if (error != 0 && error != ENOENT)
+            FailureLists::add(m_failures.files, copy);
     }
 }
 
@@ -406,9 +407,9 @@ void Run::filesStep()
         if (!allowed(path, m_failures.files))
             continue;
         const int error = m_fs.removeFile(pathOf(path));
-        if (error == 0 || error == ENOENT || error == ENOTDIR)
+        if (error == 0 || error == ENOENT)
             continue;
-        appendLine(m_failures.files, pathOf(path));
+        FailureLists::add(m_failures.files, pathOf(path));
         if (error == EBUSY || error == ETXTBSY)
             m_locked.append(pathOf(path));
     }
@@ -431,8 +432,8 @@ void Run::directoriesStep()
             m_ownFolder = pathOf(path); // it holds this program until the end
             continue;
         }
-        if (error != 0 && error != ENOENT && error != ENOTDIR)
-            appendLine(m_failures.directories, pathOf(path));
+        if (error != 0 && error != ENOENT)
+            FailureLists::add(m_failures.directories, pathOf(path));
     }
 }
 
@@ -503,19 +504,23 @@ bool Run::walkRegistryTree(const reg::Key *key, const RegistryKeyRecord &body, b
 void Run::recordFailedKey(const PointerList &path)
 {
     ByteString full;
+    QByteArray shown; // each name as one line shows it, the separators as they are
     for (int i = 0; i < path.count(); ++i) {
+        const ByteString &name =
+            i ? static_cast<const RegistryKeyRecord *>(path.get(i))->name
+              : *static_cast<const ByteString *>(path.get(0));
         if (i) {
             full.append('\\');
-            full.append(static_cast<const RegistryKeyRecord *>(path.get(i))->name);
-        } else {
-            full.append(*static_cast<const ByteString *>(path.get(0)));
+            shown.append('\\');
         }
+        full.append(name);
+        shown.append(oneLine(pathOf(name)));
     }
-    const QByteArray entry = pathOf(full);
-    for (const QByteArray &line : m_failures.registryKeys.split('\n'))
-        if (ByteString(line.trimmed().constData()).equals(full, false))
+    for (const ByteString &listed : m_failedKeys)
+        if (listed.equals(full, false))
             return;
-    appendLine(m_failures.registryKeys, entry);
+    m_failedKeys.push_back(full);
+    m_failures.registryKeys.append(shown).append("\r\n");
 }
 
 bool Run::deleteAtReboot(const QByteArray &path)

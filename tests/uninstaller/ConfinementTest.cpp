@@ -1,6 +1,8 @@
 // What a run may touch: exactly the listed paths, at once or at the next boot, and only inside
 // the product's install roots; the folders of its shared files widen the shared files step
-// alone, and information naming a system folder as the product's own is refused whole.
+// alone, and information naming a system folder as the product's own is refused whole. What it
+// leaves behind a link is reported, and the boot removal takes no path that someone else could
+// turn elsewhere.
 #include "tests/uninstaller/UninstallFixture.h"
 
 #include "tests/support/ScriptedModalRunner.h"
@@ -14,6 +16,9 @@
 #include <QDir>
 
 #include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace uninstaller;
 using testing_support::ScriptedModalRunner;
@@ -81,9 +86,11 @@ TEST(UninstallConfinement, BootRemovalTakesExactlyTheListedPaths)
     ScriptedModalRunner dialogs;
     const uninstall_test::Outcome outcome = uninstall_test::runAndClose(product, {}, dialogs);
     EXPECT_EQ(outcome.exitCode, 1);
-    for (QString file : broken) // the Details window shows a CR as a line break
+    for (QString file : broken) // one line each, the break escaped
         EXPECT_TRUE(outcome.details.contains(
-            product.path(file.replace(QLatin1Char('\r'), QLatin1Char('\n')))))
+            product.path(file.replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+                             .replace(QLatin1Char('\n'), QStringLiteral("\\n")))
+            + QLatin1Char('\n')))
             << outcome.details.toStdString();
     // The folder waits for the program's file at boot: not reported.
     EXPECT_FALSE(outcome.details.contains(QStringLiteral("prod[1]/bin\n")));
@@ -103,6 +110,141 @@ TEST(UninstallConfinement, BootRemovalTakesExactlyTheListedPaths)
     EXPECT_FALSE(product.exists(QStringLiteral("opt/prod[1]/bin")));
     EXPECT_TRUE(product.exists(QStringLiteral("opt/prod[1]"))); // not listed
     EXPECT_TRUE(product.exists(QStringLiteral("opt/prod1/bin/uninstaller")));
+}
+
+TEST(UninstallConfinement, BootRemovalOnlyWhereNobodyElseCanChangeTheFolders)
+{
+    FakeProduct product;
+    UninstallContent content;
+    content.productName = "Fake Product";
+    content.roots = {product.bytes(QStringLiteral("opt/fake"))};
+    const uid_t someoneElse = 65534; // nobody
+    struct Case
+    {
+        QString folder;
+        mode_t mode;
+        bool folderTheirs; // needs root to be made
+        bool fileTheirs;
+        bool scheduled;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("own"), 0755, false, false, true},
+        {QStringLiteral("group"), 0775, false, false, false},
+        {QStringLiteral("others"), 0757, false, false, false},
+        {QStringLiteral("sticky"), 01777, false, false, true},
+        {QStringLiteral("sticky-theirs"), 01777, false, true, false},
+        {QStringLiteral("theirs"), 0755, true, false, false},
+    };
+    std::vector<Case> tried;
+    for (const Case &c : cases) {
+        if ((c.folderTheirs || c.fileTheirs) && ::geteuid() != 0)
+            continue; // only root gives a file away
+        const QString file = QStringLiteral("opt/fake/") + c.folder + QStringLiteral("/file");
+        product.makeFile(file, "the product's");
+        product.makeFile(QStringLiteral("elsewhere/") + c.folder + QStringLiteral("/file"),
+                         "someone's");
+        const QByteArray folder = QFile::encodeName(product.path(QFileInfo(file).path()));
+        ASSERT_EQ(::chmod(folder.constData(), c.mode), 0);
+        const QByteArray given = c.folderTheirs ? folder
+                                 : c.fileTheirs ? QFile::encodeName(product.path(file))
+                                                : QByteArray();
+        if (!given.isEmpty()) {
+            ASSERT_EQ(::chown(given.constData(), someoneElse, someoneElse), 0);
+        }
+        content.files.push_back(product.bytes(file));
+        product.fileSystem.fileErrors[QFile::encodeName(product.path(file))] = EBUSY;
+        tried.push_back(c);
+    }
+    product.install(content);
+    ScriptedMsgBox boxes;
+    boxes.answer({forms::Yes, forms::No}); // continue; no restart
+    ScriptedModalRunner dialogs;
+    const uninstall_test::Outcome outcome =
+        uninstall_test::runAndClose(product, {QStringLiteral("/NOREMOVE")}, dialogs);
+    EXPECT_EQ(outcome.exitCode, 1);
+    const QString entry = product.bootEntryText();
+    for (const Case &c : tried) {
+        const QString file = product.path(QStringLiteral("opt/fake/") + c.folder);
+        EXPECT_TRUE(outcome.details.contains(file + QStringLiteral("/file\n")))
+            << c.folder.toStdString();
+        EXPECT_EQ(entry.contains(BootRemoval::escaped(QFile::encodeName(file + "/file"))),
+                  c.scheduled)
+            << c.folder.toStdString() << entry.toStdString();
+        // Someone who can write to the folder swaps it for a link to a folder elsewhere.
+        if (!c.scheduled) {
+            ASSERT_TRUE(QDir().rename(file, file + QStringLiteral("-moved")));
+            ASSERT_TRUE(QFile::link(product.path(QStringLiteral("elsewhere/") + c.folder), file));
+        }
+    }
+    ASSERT_EQ(product.runBootRemoval(), 0) << entry.toStdString();
+    for (const Case &c : tried) {
+        const QString folder = QStringLiteral("opt/fake/") + c.folder;
+        EXPECT_TRUE(product.exists(QStringLiteral("elsewhere/") + c.folder + "/file"))
+            << c.folder.toStdString();
+        EXPECT_EQ(product.exists(folder + (c.scheduled ? "/file" : "-moved/file")), !c.scheduled)
+            << c.folder.toStdString();
+    }
+}
+
+TEST(UninstallConfinement, FilesBehindALinkedFolderAreListedAndKeepTheirCount)
+{
+    // The root t8/opt/prod where t8/opt -> var/opt, as on systems where /opt is a link.
+    FakeProduct product;
+    QDir(product.path(QString())).mkpath(QStringLiteral("t8/var/opt/prod"));
+    ASSERT_EQ(::symlink("var/opt", QFile::encodeName(product.path(QStringLiteral("t8/opt")))),
+              0);
+    const QString prod = QStringLiteral("t8/opt/prod/");
+    const QString shared = prod + QStringLiteral("lib/libshared.so");
+    const QStringList files = {prod + QStringLiteral("bin/prog"), prod + QStringLiteral("readme")};
+    const QStringList directories = {prod + QStringLiteral("bin"), prod + QStringLiteral("lib"),
+                                     prod + QStringLiteral("backup"), prod.chopped(1)};
+    const QString backup = prod + QStringLiteral("backup/libsystem.so");
+    for (const QString &file : files + QStringList{backup})
+        product.makeFile(file);
+    QDir().mkpath(product.path(prod + QStringLiteral("lib")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(UNINSTALL_TEST_SERVER), product.path(shared)));
+    product.setSharedCount(shared, QStringLiteral("1"));
+    // Beside it, a root whose listed files are gone: a missing folder and a plain file where a
+    // folder was are "already gone", never reported.
+    product.makeFile(QStringLiteral("t8/var/opt/gone/plain"));
+    const QStringList gone = {QStringLiteral("t8/var/opt/gone/missing/file"),
+                              QStringLiteral("t8/var/opt/gone/plain/file")};
+
+    UninstallContent content;
+    content.productName = "Fake Product";
+    content.roots = {product.bytes(prod.chopped(1)), product.bytes(QStringLiteral("t8/var/opt/gone"))};
+    content.shared = {product.bytes(shared)};
+    content.backups = {{product.bytes(backup), product.bytes(prod + QStringLiteral("lib/libsystem.so")),
+                        0, 0, 0, 0}};
+    for (const QString &file : files + gone)
+        content.files.push_back(product.bytes(file));
+    for (const QString &directory : directories)
+        content.directories.push_back(product.bytes(directory));
+    product.install(content);
+
+    const QString mark = product.path(QStringLiteral("unregistered"));
+    setenv("UNINSTALL_TEST_MARK", QFile::encodeName(mark).constData(), 1);
+    ScriptedMsgBox boxes;
+    boxes.answer({forms::Yes, forms::No}); // continue; no restore
+    ScriptedModalRunner dialogs;
+    dialogs.then([](QDialog &) { return int(SharedFileDialog::Yes); });
+    const uninstall_test::Outcome outcome =
+        uninstall_test::runAndClose(product, {QStringLiteral("/NOREMOVE")}, dialogs);
+    unsetenv("UNINSTALL_TEST_MARK");
+
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.result, QStringLiteral("Uninstallation complete.\nSome elements couldn't "
+                                             "be removed."));
+    for (const QString &kept : files + directories + QStringList{shared, backup}) {
+        EXPECT_TRUE(product.exists(kept)) << kept.toStdString();
+        EXPECT_TRUE(outcome.details.contains(product.path(kept) + QLatin1Char('\n')))
+            << kept.toStdString() << outcome.details.toStdString();
+    }
+    for (const QString &file : gone)
+        EXPECT_FALSE(outcome.details.contains(product.path(file))) << file.toStdString();
+    EXPECT_EQ(product.sharedCount(shared), QStringLiteral("0")); // the file stays: so does its count
+    EXPECT_FALSE(QFileInfo::exists(mark)); // the library behind the link was never loaded
+    EXPECT_TRUE(product.bootEntryText().isEmpty()); // a refusal is not a file in use
 }
 
 TEST(UninstallConfinement, SharedFoldersConfineOnlyTheSharedStep)
@@ -173,6 +315,41 @@ TEST(UninstallConfinement, ARestoreLeavesTheFilesBesideItAlone)
     }
 }
 
+namespace {
+
+// Each root accepted or refused as the case says; a refused one ends a whole run before
+// anything is touched, as corrupt information, with its message.
+struct RootCase
+{
+    QString root;
+    bool accepted;
+};
+
+void expectRootsJudged(FakeProduct &product, const UninstallContent &content,
+                       const std::vector<RootCase> &cases)
+{
+    for (const RootCase &c : cases) {
+        const ByteString root(QFile::encodeName(c.root).constData());
+        EXPECT_EQ(PathPolicy::acceptsRoot(root), c.accepted) << c.root.toStdString();
+        if (c.accepted)
+            continue;
+        UninstallContent refused = content;
+        refused.roots.push_back(root);
+        product.install(refused);
+        ScriptedMsgBox boxes(forms::Yes);
+        ScriptedModalRunner dialogs; // closes a run that went on, so that the test ends
+        EXPECT_EQ(uninstall_test::runAndClose(product, {}, dialogs).exitCode, 0);
+        ASSERT_EQ(boxes.count(), 1) << c.root.toStdString();
+        EXPECT_EQ(boxes.shown()[0].text, corruptText);
+        EXPECT_EQ(boxes.shown()[0].icon, forms::Critical);
+        EXPECT_TRUE(product.exists(QStringLiteral("opt/fake/readme"))) << c.root.toStdString();
+        EXPECT_TRUE(product.exists(QStringLiteral("uninstaller")));
+        EXPECT_TRUE(product.bootEntryText().isEmpty());
+    }
+}
+
+} // namespace
+
 TEST(UninstallConfinement, SystemFoldersAreNeverInstallRoots)
 {
     FakeProduct product;
@@ -180,12 +357,7 @@ TEST(UninstallConfinement, SystemFoldersAreNeverInstallRoots)
     const QString temporary = QDir::tempPath();
     QFile::link(QStringLiteral("/usr"), product.path(QStringLiteral("usr-link")));
     QFile::link(home, product.path(QStringLiteral("home-link")));
-    struct Case
-    {
-        QString root;
-        bool accepted;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RootCase> cases = {
         {QStringLiteral("/"), false},
         {QStringLiteral("/usr"), false},
         {QStringLiteral("/usr/"), false},
@@ -223,25 +395,7 @@ TEST(UninstallConfinement, SystemFoldersAreNeverInstallRoots)
         {QStringLiteral("/usr/local/bin/fake"), true}, // a single file as its own root
     };
     UninstallContent content = product.standardContent();
-    for (const Case &c : cases) {
-        const ByteString root(QFile::encodeName(c.root).constData());
-        EXPECT_EQ(PathPolicy::acceptsRoot(root), c.accepted) << c.root.toStdString();
-        if (c.accepted)
-            continue;
-        // Refused before anything is touched, as corrupt information, with its message.
-        UninstallContent refused = content;
-        refused.roots.push_back(root);
-        product.install(refused);
-        ScriptedMsgBox boxes(forms::Yes);
-        ScriptedModalRunner dialogs; // closes a run that went on, so that the test ends
-        EXPECT_EQ(uninstall_test::runAndClose(product, {}, dialogs).exitCode, 0);
-        ASSERT_EQ(boxes.count(), 1) << c.root.toStdString();
-        EXPECT_EQ(boxes.shown()[0].text, corruptText);
-        EXPECT_EQ(boxes.shown()[0].icon, forms::Critical);
-        EXPECT_TRUE(product.exists(QStringLiteral("opt/fake/readme"))) << c.root.toStdString();
-        EXPECT_TRUE(product.exists(QStringLiteral("uninstaller")));
-        EXPECT_TRUE(product.bootEntryText().isEmpty());
-    }
+    expectRootsJudged(product, content, cases);
     // Silent: the same end without a message.
     UninstallContent refused = content;
     refused.roots.push_back(ByteString(QFile::encodeName(temporary).constData()));
@@ -250,4 +404,84 @@ TEST(UninstallConfinement, SystemFoldersAreNeverInstallRoots)
     EXPECT_EQ(runUninstaller({QStringLiteral("/SILENT")}, product.settings()), 0);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_TRUE(product.exists(QStringLiteral("opt/fake/readme")));
+}
+
+TEST(UninstallConfinement, SystemFoldersAtEveryDepthAreNeverInstallRoots)
+{
+    FakeProduct product;
+    const QString home = QDir::homePath();
+    // Whether or not the targets exist here.
+    QFile::link(home + QStringLiteral("/.ssh"), product.path(QStringLiteral("ssh-link")));
+    QFile::link(QStringLiteral("/etc"), product.path(QStringLiteral("etc-link")));
+    QFile::link(QStringLiteral("/usr/lib/x86_64-linux-gnu"),
+                product.path(QStringLiteral("multiarch-link")));
+    QDir(product.path(QString())).mkpath(QStringLiteral("var/opt"));
+    ASSERT_EQ(
+        ::symlink("var/opt", QFile::encodeName(product.path(QStringLiteral("linked-opt")))), 0);
+    const std::vector<RootCase> cases = {
+        // The system's own folders at every depth.
+        {QStringLiteral("/usr/lib/x86_64-linux-gnu"), false},
+        {QStringLiteral("/usr/lib/aarch64-linux-gnu/fake"), false},
+        {QStringLiteral("/lib/x86_64-linux-gnu"), false},
+        {QStringLiteral("/usr/lib/x86_64-linux-gnu/security"), false},
+        {QStringLiteral("/usr/lib/systemd"), false},
+        {QStringLiteral("/usr/lib/systemd/system"), false},
+        {QStringLiteral("/usr/lib/python3/dist-packages"), false},
+        {QStringLiteral("/usr/share/locale"), false},
+        {QStringLiteral("/usr/share/applications"), false},
+        {QStringLiteral("/usr/local/lib/systemd/system"), false},
+        {QStringLiteral("/usr/local/share/dbus-1"), false},
+        {QStringLiteral("/usr/games"), false},
+        {QStringLiteral("/usr/somewhere/fake"), false},
+        {QStringLiteral("/etc/ssh"), false},
+        {QStringLiteral("/etc/pam.d"), false},
+        {QStringLiteral("/etc/sudoers.d"), false},
+        {QStringLiteral("/etc/cron.d"), false},
+        {QStringLiteral("/etc/profile.d"), false},
+        {QStringLiteral("/etc/default"), false},
+        {QStringLiteral("/etc/apt"), false},
+        {QStringLiteral("/etc/init.d"), false},
+        {QStringLiteral("/etc/systemd/system"), false},
+        {QStringLiteral("/etc/xdg/autostart"), false},
+        {QStringLiteral("/etc/fake"), false}, // /etc is the system's: products use /etc/opt
+        {QStringLiteral("/etc/opt"), false},
+        {QStringLiteral("/var/lib/dpkg"), false},
+        {QStringLiteral("/var/lib/apt/lists"), false},
+        {QStringLiteral("/var/lib/fake"), false},
+        {QStringLiteral("/var/log/journal"), false},
+        {QStringLiteral("/var/cache/apt"), false},
+        {QStringLiteral("/var/opt"), false},
+        {QStringLiteral("/boot/grub"), false},
+        {QStringLiteral("/boot/efi"), false},
+        {QStringLiteral("/run/user"), false},
+        {QStringLiteral("/run/user/1000/fake"), false},
+        {QStringLiteral("/srv"), false},
+        {QStringLiteral("/media/someone"), false},
+        {QStringLiteral("/home/someone/.ssh"), false},
+        {home + QStringLiteral("/.ssh"), false},
+        {home + QStringLiteral("/.gnupg"), false},
+        {home + QStringLiteral("/.config/autostart"), false},
+        {home + QStringLiteral("/.config/systemd"), false},
+        {home + QStringLiteral("/.config/systemd/user"), false},
+        {home + QStringLiteral("/.config/fake"), false},
+        {home + QStringLiteral("/.local/share/applications"), false},
+        {home + QStringLiteral("/.local/share/systemd/user"), false},
+        {home + QStringLiteral("/.local/share/keyrings"), false},
+        {home + QStringLiteral("/opt"), false},
+        {product.path(QStringLiteral("ssh-link")), false}, // links to them, resolved
+        {product.path(QStringLiteral("etc-link/ssh")), false},
+        {product.path(QStringLiteral("multiarch-link")), false},
+        // Folders a product may own.
+        {QStringLiteral("/var/opt/fake"), true},
+        {QStringLiteral("/etc/opt/fake"), true},
+        {QStringLiteral("/srv/fake"), true},
+        {QStringLiteral("/usr/share/fake"), true},
+        {QStringLiteral("/usr/local/lib/fake"), true},
+        {QStringLiteral("/usr/local/fake/lib/systemd"), true}, // inside the product's own
+        {QStringLiteral("/usr/lib/libfake.so"), true},
+        {home + QStringLiteral("/.local/lib/fake"), true},
+        {home + QStringLiteral("/opt/fake"), true},
+        {product.path(QStringLiteral("linked-opt/fake")), true}, // a link to a products' folder
+    };
+    expectRootsJudged(product, product.standardContent(), cases);
 }

@@ -121,6 +121,29 @@ TEST(UninstallMends, RegistryKeysThatStayAreListedOnce)
         store.keyExists(reg::Root::CurrentUser, QStringLiteral("Software\\Fake\\Settings\\Later")));
 }
 
+TEST(UninstallMends, EveryListedNameReadsAsOneLine)
+{
+    struct Case
+    {
+        QByteArray name;
+        QByteArray shown;
+    };
+    const std::vector<Case> cases = {
+        {"/opt/fake/plain name", "/opt/fake/plain name"},
+        {"/opt/a\nb\rc\td", "/opt/a\\nb\\rc\\td"},
+        {QByteArray("/opt/\0\x1b\x7f", 8), "/opt/\\x00\\x1b\\x7f"},
+        {"/opt/back\\n", "/opt/back\\\\n"}, // a backslash and an n, not a line break
+        {"/opt/caf\xc3\xa9 \xf0\x9f\x98\x80", "/opt/caf\xc3\xa9 \xf0\x9f\x98\x80"},
+        {"/opt/\xe2\x80\xa8\xe2\x80\xa9\xc2\x85", "/opt/\\u2028\\u2029\\u0085"},
+        {"/opt/\xe2\x80\xae" "exe.txt", "/opt/\\u202eexe.txt"}, // turns the text around
+        {"/opt/latin1 \xe9t\xe9", "/opt/latin1 \\xe9t\\xe9"},
+        {"/opt/cut \xc3", "/opt/cut \\xc3"},
+        {"/opt/\xc0\xaf \xed\xa0\x80", "/opt/\\xc0\\xaf \\xed\\xa0\\x80"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(oneLine(c.name), c.shown) << c.name.toStdString();
+}
+
 TEST(UninstallMends, MangledContentNeverCrashesTheReader)
 {
     FakeProduct product;

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using namespace uninstaller;
 namespace reg = platform::registry;
 
@@ -26,6 +28,9 @@ const QString sharedKey =
 FakeProduct::FakeProduct(const QString &program)
     : m_registry(m_dir.filePath(QStringLiteral("registry"))), m_program(program)
 {
+    // Folders as an installer makes them: only their owner writes to them (the boot removal
+    // takes nothing in a folder that others could change).
+    ::umask(022);
     QDir(m_dir.path()).mkpath(QFileInfo(program).path());
     QDir(m_dir.path()).mkpath(QStringLiteral("opt/fake/bin"));
     QDir(m_dir.path()).mkpath(QStringLiteral("opt/fake/lib"));

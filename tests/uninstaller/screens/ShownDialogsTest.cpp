@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cerrno>
 #include <functional>
@@ -83,6 +84,52 @@ TEST(ShownDialogs, DetailsListsTheFailuresReadOnly)
     EXPECT_TRUE(typedInto.startsWith(QStringLiteral("Couldn't delete following files:\n")));
 }
 
+TEST(ShownDialogs, DetailsEndOnlyByTheirCloseButtonOrTheCloseBox)
+{
+    FailureLists failures;
+    FailureLists::add(failures.files, "/opt/fake/two\nlines");
+    FailureLists::add(failures.files, "/opt/fake/readme");
+    struct Case
+    {
+        const char *way;
+        std::function<void(DetailsDialog &)> close;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"Close",
+         [](DetailsDialog &dialog) {
+             QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("closeButton")),
+                               Qt::LeftButton);
+         },
+         QDialog::Accepted},
+        // What the window system sends for the close box.
+        {"close box", [](DetailsDialog &dialog) { dialog.windowHandle()->close(); },
+         QDialog::Rejected},
+    };
+    for (const Case &c : cases) {
+        DetailsDialog dialog(failures);
+        bool openAfterEsc = false;
+        QString shown;
+        whenShown(&dialog, [&] {
+            shown = dialog.edit()->toPlainText();
+            dialog.activateWindow();
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &dialog, Qt::Key_Escape);
+            QTest::keyClick(dialog.edit(), Qt::Key_Escape);
+            QTest::qWait(50);
+            openAfterEsc = dialog.isVisible();
+            c.close(dialog);
+        });
+        EXPECT_EQ(dialog.exec(), c.result) << c.way;
+        EXPECT_TRUE(openAfterEsc) << c.way;
+        EXPECT_FALSE(dialog.isVisible()) << c.way;
+        // A name with a line break is one line, the break shown escaped.
+        EXPECT_EQ(shown, QStringLiteral("Couldn't delete following files:\n"
+                                        "/opt/fake/two\\nlines\n/opt/fake/readme\n"))
+            << c.way;
+    }
+}
+
 TEST(ShownDialogs, ProgressWindowShowsTheRunAndItsDetails)
 {
     uninstall_test::FakeProduct product;
@@ -97,13 +144,21 @@ TEST(ShownDialogs, ProgressWindowShowsTheRunAndItsDetails)
     bool markersShown = false;
     bool detailsSeen = false;
     bool detailsAsked = false;
+    int escapes = 0;
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
         if (QWidget *details = shownTopLevel(QStringLiteral("detailsDialog"))) {
             detailsSeen = details->findChild<QPlainTextEdit *>()->toPlainText().contains(
                 QStringLiteral("readme"));
-            QTest::keyClick(details, Qt::Key_Escape);
+            // Esc leaves it open (the next tick finds it again); its Close button ends it.
+            if (escapes++ == 0) {
+                QWidget *focus = QApplication::focusWidget();
+                QTest::keyClick(focus ? focus : details, Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(details->findChild<QPushButton *>(QStringLiteral("closeButton")),
+                                  Qt::LeftButton);
+            }
             return;
         }
         auto *window =
@@ -134,6 +189,7 @@ TEST(ShownDialogs, ProgressWindowShowsTheRunAndItsDetails)
     driver.start();
     EXPECT_EQ(runUninstaller({QStringLiteral("/NOREMOVE")}, product.settings()), 1);
     EXPECT_TRUE(detailsSeen);
+    EXPECT_EQ(escapes, 2);
     EXPECT_TRUE(markersShown);
     EXPECT_EQ(result, QStringLiteral("Uninstallation complete.\nSome elements couldn't be "
                                      "removed."));
