@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -269,6 +270,55 @@ TEST_F(ViewWindows, TheClickThatActivatesAViewReachesItsControl)
     EXPECT_EQ(results.textMatrix(2, 0), quarter);
     EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
     shoot(*main, "drilled-by-the-activating-click");
+}
+
+// A second view opens inside the visible part of the workspace, a title bar's step below and
+// right of the first, whether the first is as it opened or maximised; a view moved beyond the
+// workspace brings scroll bars that reach it.
+TEST_F(ViewWindows, ASecondViewOpensInSightAndTheWorkspaceScrollsToAViewBeyondIt)
+{
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "first view maximised" : "first view as it opened");
+        auto main = start();
+        QMdiSubWindow *first = subOf(main->childWindows().value(0));
+        if (maximised)
+            first->showMaximized();
+        settle();
+        openAnother(*main);
+        QMdiSubWindow *second = subOf(main->childWindows().value(1));
+        settle();
+        shoot(*main, maximised ? "second-view-over-a-maximised-one" : "second-view-in-sight");
+        if (maximised) {
+            EXPECT_TRUE(second->isMaximized());
+            second->showNormal();
+            settle();
+        }
+        const QRect room = main->mdiArea->viewport()->rect();
+        EXPECT_TRUE(room.contains(second->geometry()))
+            << second->x() << "," << second->y() << " " << second->width() << "x"
+            << second->height() << " in " << room.width() << "x" << room.height();
+        EXPECT_GT(second->x(), 0);
+        EXPECT_GT(second->y(), 0);
+        EXPECT_EQ(second->x(), second->y());
+        EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
+        if (maximised)
+            continue;
+
+        // Moved beyond the right and bottom edges: the scroll bars show and reach it.
+        second->move(room.width() + 50, room.height() + 50);
+        settle();
+        QScrollBar *across = main->mdiArea->horizontalScrollBar();
+        QScrollBar *down = main->mdiArea->verticalScrollBar();
+        EXPECT_TRUE(across->isVisible());
+        EXPECT_TRUE(down->isVisible());
+        across->setValue(across->maximum());
+        down->setValue(down->maximum());
+        settle();
+        const QRect visible = main->mdiArea->viewport()->rect();
+        EXPECT_TRUE(visible.intersects(second->geometry()));
+        EXPECT_TRUE(visible.contains(second->geometry().bottomRight()));
+        shoot(*main, "scrolled-to-a-view-beyond");
+    }
 }
 
 } // namespace
