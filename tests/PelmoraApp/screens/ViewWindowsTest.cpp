@@ -9,7 +9,7 @@
 #include "platform/olap/local/CubeBuilder.h"
 #include "platform/forms/ScreenTwips.h"
 #include "tests/Control/core/GestureTestSupport.h"
-#include "tests/PelmoraApp/HostTestSupport.h"
+#include "tests/PelmoraApp/screens/SampleHost.h"
 #include "tests/support/ScriptedModalRunner.h"
 #include "tests/support/ScriptedMsgBox.h"
 
@@ -61,74 +61,10 @@ ViewState stateOf(const PelmoraC02 &control)
             gesturetest::lastResult(control)};
 }
 
-class ViewWindows : public hosttest::HostTest
+class ViewWindows : public hosttest::SampleHost
 {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        m_cube = dirPath("sample.cub");
-        platform::olap::local::writeSampleCube(m_cube, 2000, 7);
-        // The main window comes back at 1200 x 900.
-        using platform::forms::pixelsToTwipsX;
-        using platform::forms::pixelsToTwipsY;
-        pelmoraapp::writeStoredGeometry(
-            {0, 0, float(pixelsToTwipsX(1200)), float(pixelsToTwipsY(900))});
-    }
-
-    // The host started on the sample cube and shown, as the program starts.
-    std::unique_ptr<frmMain> start()
-    {
-        auto main = makeMain(nullptr);
-        main->MDIForm_Load({m_cube});
-        main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        // Without a window manager the main window is made active by hand, as a user's click
-        // on it would make it.
-        main->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        settle();
-        EXPECT_EQ(main->childWindows().size(), 1) << m_boxes.texts().join('\n').toStdString();
-        return main;
-    }
-
-    // A second view of the cube, chosen in the open dialog.
-    void openAnother(frmMain &main)
-    {
-        const QString cube = m_cube;
-        m_runner.then([](QDialog &dialog) {
-            ScriptedModalRunner::click(dialog, "cmdCubo");
-            return dialog.result();
-        });
-        m_runner.then([cube](QDialog &dialog) {
-            auto *files = qobject_cast<QFileDialog *>(&dialog);
-            if (!files)
-                return int(QDialog::Rejected);
-            files->selectFile(cube);
-            return int(QDialog::Accepted);
-        });
-        trigger(main, "mnuFileOpen");
-        settle();
-        ASSERT_EQ(main.childWindows().size(), 2) << m_boxes.texts().join('\n').toStdString();
-    }
-
-    static void trigger(frmMain &main, const char *item)
-    {
-        QAction *action = main.menuAction(QString::fromLatin1(item));
-        ASSERT_NE(action, nullptr) << item;
-        action->trigger();
-    }
-
-    static void settle()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-
-    static QMdiSubWindow *subOf(frmPelmoraXpalOmrf *child)
-    {
-        return qobject_cast<QMdiSubWindow *>(child->parentWidget());
-    }
+    ViewWindows() : SampleHost(QSize(1200, 900)) {}
 
     static void shoot(frmMain &main, const QString &name)
     {
@@ -138,10 +74,6 @@ protected:
         const QString file = QDir(dir).filePath(name + QStringLiteral(".png"));
         EXPECT_TRUE(main.grab().save(file)) << file.toStdString();
     }
-
-    QString m_cube;
-    ScriptedMsgBox m_boxes;
-    ScriptedModalRunner m_runner;
 };
 
 TEST_F(ViewWindows, TheFirstViewOpensAtThreeQuartersOfTheWorkspaceAndCascadeKeepsIt)
