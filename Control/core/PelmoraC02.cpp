@@ -95,11 +95,14 @@ void PelmoraC02::buildChildren()
     connect(grdResults, &FlexGrid::keyUp, this, &PelmoraC02::grdResults_KeyUp);
     connect(grdTitulos, &FlexGrid::clicked, this, &PelmoraC02::grdTitulos_Click);
     connect(grdTitulos, &FlexGrid::doubleClicked, this, &PelmoraC02::grdTitulos_DblClick);
-    // Another font changes the widths of the names and members: the titles fit them again.
-    pelmora::whenFontChanges(grdTitulos, [this] {
-        if (grdTitulos->rows() > 0 && grdTitulos->cols() > 0)
-            grdTitulos->autoSize(0, grdTitulos->cols() - 1);
-    });
+    // Another font changes the widths of the names, members and values: both grids fit their
+    // columns to them again, as a query's paint does (the rows follow the font by themselves).
+    for (platform::grid::FlexGrid *grid : {grdTitulos, grdResults}) {
+        pelmora::whenFontChanges(grid, [grid] {
+            if (grid->rows() > 0 && grid->cols() > 0)
+                grid->autoSize(0, grid->cols() - 1);
+        });
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -256,5 +256,14 @@ TEST_F(FormatDialogOnScreen, TheTitlesGridFitsANewTitleFont)
             << name.toStdString();
         EXPECT_GE(titles.cellRect(r, 0).height(), metrics.height()) << name.toStdString();
     }
+    // The data grid's headings take the same font and fit it too.
+    platform::grid::FlexGrid &results = *control.grdResults;
+    for (int r = 0; r < results.fixedRows(); ++r) {
+        for (int c = 0; c < results.cols(); ++c) {
+            const QString text = results.textMatrix(r, c).trimmed();
+            EXPECT_GE(results.cellRect(r, c).width(), metrics.horizontalAdvance(text))
+                << text.toStdString();
+        }
+    }
     control.grab().save(picturePath("title-font-18pt.png"));
 }
