@@ -73,4 +73,16 @@ QRect areaAboveIcons(const QRect &area, const QList<QSize> &sizes)
     return above;
 }
 
+QPoint cascadePlace(const QRect &area, const QSize &size, int index, int step)
+{
+    if (step <= 0 || index <= 0)
+        return area.topLeft();
+    // How many steps fit before a window would cross an edge, the first place included.
+    const int across = std::max(0, area.width() - size.width()) / step;
+    const int down = std::max(0, area.height() - size.height()) / step;
+    const int places = std::min(across, down) + 1;
+    const int k = index % places;
+    return area.topLeft() + QPoint(k * step, k * step);
+}
+
 } // namespace pelmoraapp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -20,5 +21,11 @@ QList<QRect> arrangeIcons(const QRect &area, const QList<QSize> &sizes);
 
 // The area left for tiling above the rows of icons that arrangeIcons gives those sizes.
 QRect areaAboveIcons(const QRect &area, const QList<QSize> &sizes);
+
+// Where the window numbered `index` (from 0) of this size opens, cascaded as a multiple-
+// document frame places new windows: `step` pixels right of and below the one before, from
+// the area's top-left, and from the top-left again where a window would cross the area's
+// right or bottom edge. A window larger than the area opens at its top-left.
+QPoint cascadePlace(const QRect &area, const QSize &size, int index, int step);
 
 } // namespace pelmoraapp

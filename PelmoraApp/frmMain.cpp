@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMdiArea>
+#include <QStyle>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -48,6 +49,9 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     mdiArea->setBackground(palette().brush(QPalette::Dark));
+    // A view moved or sized beyond the workspace stays reachable.
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
     connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] { followActiveChild(); });
 
@@ -245,6 +249,25 @@ void frmMain::sizeNewViews()
     }
 }
 
+void frmMain::placeNewView(QMdiSubWindow *sub)
+{
+    if (sub->isMinimized())
+        return;
+    // A view that opens maximised (over a maximised one) gets its place for when it is
+    // restored.
+    const bool maximised = sub->isMaximized();
+    if (maximised) {
+        sub->showNormal();
+        sub->resize(sub->sizeHint());
+    }
+    // Cascaded from the workspace's top-left by a title bar's height, inside what is visible.
+    const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    const int others = int(mdiArea->subWindowList().size()) - 1;
+    sub->move(cascadePlace(mdiArea->viewport()->rect(), sub->size(), others, step));
+    if (maximised)
+        sub->showMaximized();
+}
+
 void frmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -389,6 +412,7 @@ void frmMain::openWindow()
     child->show();
     sub->show();
     sizeNewViews();
+    placeNewView(sub);
     mdiArea->setActiveSubWindow(sub);
     followActiveChild();
 }

@@ -117,6 +117,8 @@ private:
     // Gives every view not sized yet three quarters of the workspace (never less than its
     // control's minimum); only once the workspace is shown and has its size.
     void sizeNewViews();
+    // Moves a view just opened inside the visible workspace, cascaded after the others.
+    void placeNewView(QMdiSubWindow *sub);
 
     void openWindow();
     void showAboutWithoutWindow();

@@ -26,6 +26,10 @@ void fillMessageTables(MessageTables &tables)
     es[19] = QStringLiteral("HTML (*.htm)|*.htm|RTF (*.rtf)|*.rtf|RTF extendido (*.rtf)|*.rtf");
     es[20] =
         QStringLiteral("La gráfica no cabe bien en la página, desea crearla en una página nueva?");
+    es[21] = QStringLiteral("No se pudieron guardar todos los valores predeterminados en el "
+                            "registro: ");
+    es[22] = QStringLiteral("El archivo del registro estaba dañado y se guardó aparte; los valores "
+                            "predeterminados que tenía se perdieron. Archivo dañado: ");
 
     auto &en = tables.msgEnglish;
     en.fill(QString());
@@ -46,6 +50,9 @@ void fillMessageTables(MessageTables &tables)
     en[19] = QStringLiteral("HTML (*.htm)|*.htm|RTF (*.rtf)|*.rtf|Extended RTF (*.rtf)|*.rtf");
     en[20] = QStringLiteral("There isn't enough space for the chart in the page, would you "
                             "like to print it in a new page?");
+    en[21] = QStringLiteral("Couldn't save all the defaults in the registry: ");
+    en[22] = QStringLiteral("The registry file was damaged and was kept aside; the defaults it "
+                            "held are lost. Damaged file: ");
 }
 
 QString messageText(const MessageTables &tables, int languageId, int i)

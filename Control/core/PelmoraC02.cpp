@@ -1,6 +1,7 @@
 #include "Control/core/PelmoraC02.h"
 
 #include "Control/core/ClickRelay.h"
+#include "Control/core/FontWatch.h"
 #include "Control/core/ErrorTrap.h"
 #include "Control/core/ToolbarButtons.h"
 #include "platform/forms/FontObject.h"
@@ -94,6 +95,14 @@ void PelmoraC02::buildChildren()
     connect(grdResults, &FlexGrid::keyUp, this, &PelmoraC02::grdResults_KeyUp);
     connect(grdTitulos, &FlexGrid::clicked, this, &PelmoraC02::grdTitulos_Click);
     connect(grdTitulos, &FlexGrid::doubleClicked, this, &PelmoraC02::grdTitulos_DblClick);
+    // Another font changes the widths of the names, members and values: both grids fit their
+    // columns to them again, as a query's paint does (the rows follow the font by themselves).
+    for (platform::grid::FlexGrid *grid : {grdTitulos, grdResults}) {
+        pelmora::whenFontChanges(grid, [grid] {
+            if (grid->rows() > 0 && grid->cols() > 0)
+                grid->autoSize(0, grid->cols() - 1);
+        });
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

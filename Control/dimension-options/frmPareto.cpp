@@ -610,6 +610,13 @@ void frmPareto::ponValoresPareto(int pDim)
 
 void frmPareto::cmbDimension_Click()
 {
+    // The record being left is checked as OK checks it, so that no half-set element list or
+    // ranking is stored: a failure keeps the dialog on that dimension.
+    if (vDim != -1 && cmbDimension->currentIndex() != vDim && !validaDimension()) {
+        const QSignalBlocker quiet(cmbDimension);
+        cmbDimension->setCurrentIndex(vDim);
+        return;
+    }
     ponValoresPareto(vDim);
     vDim = cmbDimension->currentIndex();
     traeValoresPareto(cmbDimension->currentIndex());
@@ -652,14 +659,42 @@ void frmPareto::opcVacio_Click(int Index)
     opcVacio[Index == 1 ? 1 : 0]->setChecked(true);
 }
 
-void frmPareto::cmdPareto_Click()
+bool frmPareto::validaDimension()
 {
     if (!validaElementos()) {
         TabOne1->setCurrentTab(0);
-        return;
+        return false;
     }
     if (!validaOpciones()) {
         TabOne1->setCurrentTab(1);
+        return false;
+    }
+    return true;
+}
+
+int frmPareto::rankingIncompleto() const
+{
+    for (int j = 0; j < int(vPareto.size()); ++j) {
+        const ParetoRecord &r = vPareto[std::size_t(j)];
+        if (j == vDim || r.opcionTipo == 0)
+            continue;
+        if (r.opcionValor <= 0 || (r.opcionTipo == 3 && r.opcionValor > 100)
+            || r.opcionCampo.isEmpty())
+            return j;
+    }
+    return -1;
+}
+
+void frmPareto::cmdPareto_Click()
+{
+    if (!validaDimension())
+        return;
+    // A stored record with a ranking that lacks its value or field (from a view file, say)
+    // would break every query: the dialog shows that dimension and its check's message.
+    if (const int j = rankingIncompleto(); j >= 0) {
+        cmbDimension->setCurrentIndex(j);
+        if (vDim == j)
+            validaDimension();
         return;
     }
     ponValoresPareto(cmbDimension->currentIndex());

@@ -121,6 +121,11 @@ public:
     QString textoValidacion(int code) const;
     bool validaElementos();
     bool validaOpciones();
+    // Both checks on the dimension shown, bringing the failing check's tab forward.
+    bool validaDimension();
+    // The first stored record other than the one shown whose ranking lacks a valid value or
+    // its field; -1 when none.
+    int rankingIncompleto() const;
 
     // Handlers, as the controls run them.
     void cmbDimension_Click();

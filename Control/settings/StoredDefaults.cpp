@@ -233,7 +233,13 @@ Section formatSection(GridFormat &grid, ValueFormat &values,
     Values(out, QStringLiteral("\\FontSubtotal"))
         .font([&grid]() -> FontObject & { return fontOf(grid.FontSubtotal); }, underLine, weight);
 
-    base.text(QStringLiteral("DataFormat"), MEMBER(grid, DataFormat));
+    // A missing data format reads as "Error", which would show in every cell: it gives the
+    // format of a new control instead.
+    base.text(
+        QStringLiteral("DataFormat"), [&grid] { return grid.DataFormat; },
+        [&grid](const QString &format) {
+            grid.DataFormat = format == QLatin1String("Error") ? GridFormat().DataFormat : format;
+        });
     base.whole(QStringLiteral("ValueType"), MEMBER(values, ValueType));
     base.whole(QStringLiteral("GridLinesData"), MEMBER(grid, GridLinesData));
     base.whole(QStringLiteral("GridLines"), MEMBER(grid, GridLines));

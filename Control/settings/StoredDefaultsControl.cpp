@@ -1,16 +1,40 @@
 // The control's stored-defaults commands: WRITEREGISTRY, WRITECHARTREGISTRY,
 // WRITEPREVIEWREGISTRY and READREGISTRY.
 #include "Control/core/PelmoraC02.h"
+#include "Control/settings/Registry.h"
 #include "Control/settings/StoredDefaults.h"
 #include "platform/chart/Chart2D.h"
+#include "platform/forms/MsgBox.h"
+#include "platform/registry/Store.h"
 
 using pelmora::defaults::Chart2DParts;
 using pelmora::defaults::SectionRead;
 
+namespace {
+
+// Tells the user, in the control's language, of the stored-defaults file when a write found it
+// corrupt and set it aside, and of a write that failed; answers `written`.
+bool told(PelmoraC02 &control, bool written)
+{
+    using namespace platform::forms;
+    const platform::registry::Store store;
+    const auto root =
+        pelmora::registry::rootKeyFromName(pelmora::defaults::baseKey().section(u'\\', 0, 0));
+    if (!root)
+        return written;
+    for (const platform::registry::Store::SetAside &aside : store.takeSetAside(*root))
+        msgBox(control.message(22) + aside.renamedTo, OkOnly | Exclamation);
+    if (!written)
+        msgBox(control.message(21) + store.filePath(*root), OkOnly | Critical);
+    return written;
+}
+
+} // namespace
+
 bool PelmoraC02::writeRegistry()
 {
-    return pelmora::defaults::writeSection(
-        pelmora::defaults::formatSection(gridFormat, valueFormat, *controlFont));
+    return told(*this, pelmora::defaults::writeSection(pelmora::defaults::formatSection(
+                           gridFormat, valueFormat, *controlFont)));
 }
 
 bool PelmoraC02::writeChartRegistry()
@@ -18,13 +42,14 @@ bool PelmoraC02::writeChartRegistry()
     // Without a chart there is nothing to store.
     if (!grf2d)
         return false;
-    return pelmora::defaults::writeSection(
-        pelmora::defaults::chartSection(Chart2DParts::of(*grf2d)));
+    return told(*this, pelmora::defaults::writeSection(
+                           pelmora::defaults::chartSection(Chart2DParts::of(*grf2d))));
 }
 
 bool PelmoraC02::writePreviewRegistry()
 {
-    return pelmora::defaults::writeSection(pelmora::defaults::previewSection(previewOptions));
+    return told(*this, pelmora::defaults::writeSection(
+                           pelmora::defaults::previewSection(previewOptions)));
 }
 
 bool PelmoraC02::readRegistry()

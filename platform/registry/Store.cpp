@@ -38,6 +38,15 @@ QString Store::defaultDirectory()
     return config + QStringLiteral("/pelmora/registry");
 }
 
+QList<Store::SetAside> Store::takeSetAside(Root root) const
+{
+    const QString file = filePath(root);
+    QList<SetAside> result;
+    for (const QString &renamedTo : detail::takeSetAside(file))
+        result.append({file, renamedTo});
+    return result;
+}
+
 QString Store::directory() const
 {
     return m_directory;

@@ -2,6 +2,7 @@
 
 #include "platform/registry/Root.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +20,8 @@ namespace platform::registry {
 // change locks the root, re-reads its file, and replaces the file whole, so programs writing at
 // the same time lose nothing and a reader never sees half a file. A corrupt or unreadable file
 // reads as empty; before anything is written in its place it is renamed aside with a message on
-// standard error. A store that cannot be written answers false to every change.
+// standard error, and noted for takeSetAside(). A store that cannot be written answers false to
+// every change.
 class Store
 {
 public:
@@ -52,6 +54,17 @@ public:
 
     // Whether changes to `root` can be written: its file, if any, and the directory are writable.
     bool canWrite(Root root) const;
+
+    // A corrupt store file renamed aside before a write: where it was, and its new name.
+    struct SetAside
+    {
+        QString file;
+        QString renamedTo;
+    };
+    // The file of `root` when it was set aside (by any store of this process) since the last
+    // call for that root, oldest first; each is handed out once, so that the program can tell
+    // the user of it once.
+    QList<SetAside> takeSetAside(Root root) const;
 
 private:
     QString m_directory;

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QSaveFile>
 #include <QSet>
 
@@ -234,6 +235,10 @@ bool replaceFile(const QString &path, const QByteArray &bytes, QString &reason)
     return done;
 }
 
+// The files set aside and not yet taken, shared by every store of the process.
+QMutex setAsideMutex;
+QList<std::pair<QString, QString>> setAsideFiles;
+
 bool setAside(const QString &path)
 {
     const QString stem = path + QStringLiteral(".corrupt-")
@@ -250,6 +255,8 @@ bool setAside(const QString &path)
     report(QStringLiteral("Pelmora registry: the store file %1 is unreadable or corrupt; it was "
                           "renamed to %2 and a new store file is written in its place.")
                .arg(path, target));
+    const QMutexLocker locker(&setAsideMutex);
+    setAsideFiles.append({path, target});
     return true;
 }
 
@@ -259,6 +266,19 @@ bool accessible(const QString &path, int mode) // access(2): F_OK, W_OK, X_OK
 }
 
 } // namespace
+
+QStringList takeSetAside(const QString &path)
+{
+    const QMutexLocker locker(&setAsideMutex);
+    QStringList renamed;
+    setAsideFiles.removeIf([&](const std::pair<QString, QString> &aside) {
+        if (aside.first != path)
+            return false;
+        renamed.append(aside.second);
+        return true;
+    });
+    return renamed;
+}
 
 std::optional<QStringList> splitPath(const QString &path)
 {

@@ -56,6 +56,10 @@ using Edit = std::function<Status(Node &top, bool &changed)>;
 // and changes something.
 Status editRoot(const QString &directory, Root root, const Edit &edit);
 
+// The new names given to the store file `path` when it was set aside, not taken yet (oldest
+// first); they are taken off the list.
+QStringList takeSetAside(const QString &path);
+
 // The changes of the store, in status form.
 Status createKey(const QString &directory, Root root, const QString &path);
 Status setValue(const QString &directory, Root root, const QString &path, const QString &name,

@@ -4,8 +4,11 @@
 #include "platform/runtime/Error.h"
 
 #include <QColorDialog>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDialog>
+
+#include <vector>
 
 namespace platform::widgets {
 
@@ -40,6 +43,61 @@ QStringList CommonDialog::nameFilters(const QString &filter)
             result.append(description + QLatin1Char(' ') + shown);
     }
     return result;
+}
+
+namespace {
+
+// The extensions a filter choice offers, lower case and without the dot: "*.htm;*.html" gives
+// "htm", "html"; patterns with wildcards in the extension ("*", "*.*") offer none.
+QStringList offeredExtensions(const QString &patterns)
+{
+    QStringList result;
+    for (const QString &pattern : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString p = pattern.trimmed();
+        if (!p.startsWith(QLatin1String("*.")))
+            continue;
+        const QString extension = p.mid(2);
+        if (extension.isEmpty() || extension.contains(QLatin1Char('*'))
+            || extension.contains(QLatin1Char('?')) || extension.contains(QLatin1Char('[')))
+            continue;
+        result.append(extension.toLower());
+    }
+    return result;
+}
+
+} // namespace
+
+CommonDialog::SaveChoice CommonDialog::saveChoice(const QString &typed, const QString &filter,
+                                                  int filterIndex)
+{
+    SaveChoice choice{typed, filterIndex};
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    std::vector<QStringList> offered;
+    for (qsizetype i = 1; i < parts.size(); i += 2)
+        offered.push_back(offeredExtensions(parts[i]));
+    if (offered.empty() || typed.isEmpty())
+        return choice;
+    const QFileInfo info(typed);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    // A leading dot names a hidden file, not an extension.
+    const QString extension = dot > 0 ? name.mid(dot + 1).toLower() : QString();
+    const bool known = filterIndex >= 1 && filterIndex <= int(offered.size());
+    if (extension.isEmpty()) {
+        if (known && !offered[std::size_t(filterIndex - 1)].isEmpty() && !name.isEmpty()
+            && !name.endsWith(QLatin1Char('.')))
+            choice.fileName = typed + QLatin1Char('.') + offered[std::size_t(filterIndex - 1)][0];
+        return choice;
+    }
+    if (known && offered[std::size_t(filterIndex - 1)].contains(extension))
+        return choice;
+    for (std::size_t k = 0; k < offered.size(); ++k) {
+        if (offered[k].contains(extension)) {
+            choice.filterIndex = int(k) + 1;
+            break;
+        }
+    }
+    return choice;
 }
 
 void CommonDialog::showOpen()
@@ -88,6 +146,11 @@ void CommonDialog::show(bool save)
     const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
     if (chosen >= 0)
         m_filterIndex = int(chosen) + 1;
+    if (save) {
+        const SaveChoice choice = saveChoice(m_fileName, m_filter, m_filterIndex);
+        m_fileName = choice.fileName;
+        m_filterIndex = choice.filterIndex;
+    }
 }
 
 void CommonDialog::cancelled() const

@@ -83,6 +83,17 @@ public:
     // The filter as the file dialog lists it: one "description (patterns)" per choice.
     static QStringList nameFilters(const QString &filter);
 
+    // What a save dialog answers for a typed name: a name without an extension gets the one
+    // of the chosen filter's first plain pattern ("*.vcg"), and a name whose extension is
+    // offered by another filter (not by the chosen one) chooses the first such filter. A
+    // filter index counted from 1; the name is returned as it is otherwise.
+    struct SaveChoice
+    {
+        QString fileName;
+        int filterIndex;
+    };
+    static SaveChoice saveChoice(const QString &typed, const QString &filter, int filterIndex);
+
 private:
     void show(bool save);
     void cancelled() const;

@@ -456,3 +456,27 @@ TEST(HostEventGuard, AnExceptionOutOfAnEventHandlerIsOneBoxAndTheProgramGoesOn)
     EXPECT_EQ(boxesShown, 2); // the next error has its box again
     platform::forms::setMsgBoxHandler(previous);
 }
+
+TEST(HostArrange, NewWindowsCascadeInsideTheAreaAndStartAgainAtItsEdge)
+{
+    const QRect area(10, 20, 400, 300);
+    const struct
+    {
+        QSize size;
+        int index;
+        int step;
+        QPoint expected;
+    } cases[] = {
+        {{300, 225}, 0, 25, {10, 20}},
+        {{300, 225}, 1, 25, {35, 45}},
+        {{300, 225}, 3, 25, {85, 95}},   // 75 down leaves the window just inside
+        {{300, 225}, 4, 25, {10, 20}},   // 100 down would cross the bottom
+        {{300, 225}, 5, 25, {35, 45}},
+        {{390, 100}, 1, 25, {10, 20}},   // no room across
+        {{800, 600}, 2, 25, {10, 20}},   // larger than the area
+        {{300, 225}, 2, 0, {10, 20}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pelmoraapp::cascadePlace(area, c.size, c.index, c.step), c.expected)
+            << c.index << " of " << c.size.width() << "x" << c.size.height();
+}

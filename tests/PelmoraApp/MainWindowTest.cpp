@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTest>
 #include <QTime>
 
 #include <unistd.h>
@@ -435,6 +437,72 @@ TEST_F(SaveOnScreen, TheDialogAndTheQuestionAreAnsweredAsAUserWould)
     whenShown([](QWidget &files) { pressKey(files, Qt::Key_Escape); });
     trigger(*main, "mnuFileSave");
     EXPECT_EQ(recorder.written.size(), 2);
+}
+
+// A view saved under a name typed without an extension is written as a view file with its
+// chart files beside it, and File > Open > View lists it and opens it.
+TEST_F(SaveOnScreen, ANameWithoutExtensionIsSavedAsAViewThatOpenListsAndOpens)
+{
+    using testing_support::clickOn;
+    using testing_support::pressKey;
+    using testing_support::typeInto;
+    using testing_support::whenShown;
+    ScriptedMsgBox boxes;
+    const QString cube = testing_support::buildFixtureCube(m_dir.path());
+    const QString folder = dirPath("views");
+    QDir().mkpath(folder);
+    auto main = makeMain(nullptr);
+    main->MDIForm_Load({cube});
+    main->show();
+    ASSERT_EQ(main->childWindows().size(), 1) << boxes.texts().join('\n').toStdString();
+
+    whenShown([&](QWidget &files) {
+        typeInto(files, QDir(folder).filePath("myview"));
+        pressKey(files, Qt::Key_Return);
+    });
+    trigger(*main, "mnuFileSave");
+    EXPECT_EQ(filesIn(folder), QStringList({"myview.oc2", "myview.oc3", "myview.vcg"}));
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join('\n').toStdString();
+
+    QStringList listed;
+    whenShown([&](QWidget &open) {
+        whenShown([&](QWidget &window) {
+            auto *files = qobject_cast<QFileDialog *>(&window);
+            ASSERT_TRUE(files);
+            // Into the folder, as a user types it.
+            typeInto(window, folder + "/");
+            pressKey(window, Qt::Key_Return);
+            auto *list = window.findChild<QListView *>("listView");
+            ASSERT_TRUE(list);
+            const auto names = [list] {
+                QStringList shown;
+                const QAbstractItemModel *model = list->model();
+                for (int r = 0; r < model->rowCount(list->rootIndex()); ++r) {
+                    const QModelIndex index = model->index(r, 0, list->rootIndex());
+                    if (!list->isRowHidden(r))
+                        shown << index.data().toString();
+                }
+                return shown;
+            };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !names().isEmpty(); }, 5000));
+            listed = names();
+            window.grab().save(QDir(PELMORA_TEST_PICTURES).filePath("open-view-lists-myview.png"));
+            typeInto(window, "myview.vcg");
+            pressKey(window, Qt::Key_Return);
+        });
+        auto *dialog = qobject_cast<QDialog *>(&open);
+        ASSERT_TRUE(dialog);
+        clickOn(dialog->findChild<QPushButton *>("cmdVista"));
+    });
+    trigger(*main, "mnuFileOpen");
+    EXPECT_EQ(listed, QStringList({"myview.vcg"}));
+    ASSERT_EQ(main->childWindows().size(), 2) << boxes.texts().join('\n').toStdString();
+    PelmoraC02 *opened = main->childWindows()[1]->control();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->openView(), QDir(folder).filePath("myview.vcg"));
+    EXPECT_GT(opened->grdResults->rows(), 1);
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join('\n').toStdString();
+    main->close();
 }
 
 TEST_F(HostWindow, AFailedReplaceKeepsTheOldViewAndSaysSo)

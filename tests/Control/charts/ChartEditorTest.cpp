@@ -240,20 +240,22 @@ TEST_F(ChartEditor, CancelInTheFileDialogsChangesNothing)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// A name given without an extension gets the chosen filter's, as the save dialog adds it.
 TEST_F(ChartEditor, EachExportFilterWritesItsFormatUnderTheNameGiven)
 {
     struct Case
     {
         int language;
         int filter;
+        const char *given;
         const char *file;
         QByteArray magic;
     };
     const Case cases[] = {
-        {0, 1, "picture-jpg", QByteArray("\xFF\xD8", 2)},
-        {0, 2, "picture", QByteArray("\x89PNG", 4)},
-        {1, 3, "picture.bmp", QByteArray("BM")},
-        {1, 4, "picture.wmf", QByteArray("\xD7\xCD\xC6\x9A", 4)},
+        {0, 1, "picture-jpg", "picture-jpg.jpg", QByteArray("\xFF\xD8", 2)},
+        {0, 2, "picture", "picture.png", QByteArray("\x89PNG", 4)},
+        {1, 3, "picture.bmp", "picture.bmp", QByteArray("BM")},
+        {1, 4, "picture.wmf", "picture.wmf", QByteArray("\xD7\xCD\xC6\x9A", 4)},
     };
     for (const Case &c : cases) {
         auto form = loaded(c.language);
@@ -261,7 +263,7 @@ TEST_F(ChartEditor, EachExportFilterWritesItsFormatUnderTheNameGiven)
         QStringList filters;
         ScriptedModalRunner dialogs;
         const QString file = path(QLatin1String(c.file));
-        dialogs.then(pick(&title, &filters, file, c.filter));
+        dialogs.then(pick(&title, &filters, path(QLatin1String(c.given)), c.filter));
         form->cmdExportar_Click();
         EXPECT_EQ(head(file, int(c.magic.size())), c.magic) << c.file;
         ASSERT_EQ(filters.size(), 4);

@@ -52,9 +52,9 @@ TEST(Messages, OtherLanguagesAndMissingEntries)
     } cases[] = {
         {2, 3, "M: 3", {}},
         {-1, 0, "M: 0", {}},
-        {7, 21, "M: 21", {}}, // no table, so no entry to miss
-        {pelmora::English, 21, "E: 21", {"message: Subscript out of range"}},
-        {pelmora::Spanish, 21, "E: 21", {"message: Subscript out of range"}},
+        {7, 23, "M: 23", {}}, // no table, so no entry to miss
+        {pelmora::English, 23, "E: 23", {"message: Subscript out of range"}},
+        {pelmora::Spanish, 23, "E: 23", {"message: Subscript out of range"}},
         {pelmora::English, -1, "E: -1", {"message: Subscript out of range"}},
     };
     PelmoraC02 control;

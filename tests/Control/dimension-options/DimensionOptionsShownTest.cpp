@@ -37,8 +37,9 @@ void clickNode(TreeView *tree, const QString &key)
 }
 
 // Opens a list with a click through the window and picks an entry with a click in its popup;
-// the list then has the focus.
-void chooseByMouse(QComboBox *list, int entry)
+// the list then has the focus and shows `shown` (the entry itself unless told: a choice the
+// dialog refuses leaves another).
+void chooseByMouse(QComboBox *list, int entry, int shown = -1)
 {
     windowClick(list);
     QAbstractItemView *popup = list->view();
@@ -48,7 +49,8 @@ void chooseByMouse(QComboBox *list, int entry)
     const QRect item = popup->visualRect(list->model()->index(entry, 0));
     windowClick(popup->viewport(), item.center());
     EXPECT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }, 2000));
-    EXPECT_EQ(list->currentIndex(), entry) << list->objectName().toStdString();
+    EXPECT_EQ(list->currentIndex(), shown < 0 ? entry : shown)
+        << list->objectName().toStdString();
     EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
@@ -166,4 +168,66 @@ TEST_F(ShownDimensionOptions, TheKindListsOpenOnAClickAndKeepTheKeys)
     EXPECT_TRUE(driven);
     EXPECT_EQ(gesturetest::layoutOf(control), before); // cancelled
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u';').toStdString();
+}
+
+// A ranking chosen on Measures without a value or field: the switch to Time is refused with the
+// check's message and the dialog stays on Measures' Options tab. Set back to "All elements",
+// the switch goes through, a valid ranking on Time is accepted and the query runs.
+TEST_F(ShownDimensionOptions, AHalfSetRankingIsRefusedWhenLeavingItsDimension)
+{
+    bool driven = false;
+    QTimer::singleShot(0, [this, &driven] {
+        auto *f = qobject_cast<frmPareto *>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        EXPECT_EQ(f->cmbDimension->currentText(), "Measures");
+        auto *tabs = f->TabOne1->findChild<QTabBar *>();
+
+        windowClick(tabs, tabs->tabRect(1).center());
+        chooseByMouse(f->cmbOpcionTipo, 1); // "Number of elements", no value, no field
+        keepPicture(*f, "half-set-ranking");
+        chooseByMouse(f->cmbDimension, 1, 0); // Time: refused
+        EXPECT_EQ(boxes.texts(), QStringList({"The option's value must be greater than zero"}));
+        EXPECT_EQ(f->cmbDimension->currentText(), "Measures");
+        EXPECT_EQ(f->TabOne1->currentTab(), 1);
+        EXPECT_EQ(f->cmbOpcionTipo->currentIndex(), 1);
+
+        // A value but still no field: refused again, with the field's message.
+        windowClick(f->txtOpcionValor);
+        keyClicks(f->txtOpcionValor, "2");
+        chooseByMouse(f->cmbDimension, 1, 0);
+        EXPECT_EQ(boxes.texts().value(1), "An order field must be chosen");
+        EXPECT_EQ(f->cmbDimension->currentText(), "Measures");
+
+        windowClick(tabs, tabs->tabRect(1).center());
+        chooseByMouse(f->cmbOpcionTipo, 0); // "All elements"
+        chooseByMouse(f->cmbDimension, 1);
+        EXPECT_EQ(f->cmbDimension->currentText(), "Time");
+        EXPECT_EQ(boxes.count(), 2);
+
+        windowClick(tabs, tabs->tabRect(1).center());
+        chooseByMouse(f->cmbOpcionTipo, 1);
+        windowClick(f->txtOpcionValor);
+        keyClicks(f->txtOpcionValor, "2");
+        clickNode(f->trvOpcionCampo, "[Measures]");
+        keyClick(f->trvOpcionCampo, Qt::Key_Right);
+        clickNode(f->trvOpcionCampo, "[Measures].[Sales]");
+        keepPicture(*f, "valid-ranking-on-time");
+        windowClick(f->cmdPareto);
+        driven = true;
+    });
+    QTimer::singleShot(30000, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    control.doAnalysis2("Measures");
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(boxes.count(), 2) << boxes.texts().join(u';').toStdString();
+    EXPECT_EQ(pelmora::orderDimAt(control.layoutState, 0).opcionTipo, 0);
+    EXPECT_EQ(control.drillDown(2),
+              "TopCount(" + gesturetest::yearSet + ", 2, [Measures].[Sales])");
+    EXPECT_EQ(control.grdResults->rows(), 4);
+    EXPECT_EQ(boxes.count(), 2) << "every later query runs";
 }

@@ -697,3 +697,38 @@ TEST(DimensionOptionsWithoutCube, AreReportedAndRunNoQuery)
     EXPECT_EQ(boxes.texts(), QStringList({"doAnalysis: Invalid property value"}));
     EXPECT_TRUE(runner.shown().isEmpty());
 }
+
+// A stored ranking without its value or field (as a view file may bring it) is refused at OK:
+// the dialog turns to that dimension with its check's message, and nothing reaches the query
+// until the user mends or clears it there.
+TEST_F(DimensionOptions, OkIsRefusedWhileAStoredRankingIsHalfSet)
+{
+    const struct
+    {
+        const char *name;
+        int value;
+        QString field;
+        QString message;
+    } cases[] = {
+        {"no value", 0, sales, "The option's value must be greater than zero"},
+        {"no field", 3, QString(), "An order field must be chosen"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pelmora::OrderDim &measures = pelmora::orderDimAt(control.layoutState, 0);
+        measures.opcionTipo = 1;
+        measures.opcionValor = c.value;
+        measures.opcionCampo = c.field;
+        options("Time", [&c, this](frmPareto &f) {
+            press(f, "cmdPareto");
+            EXPECT_NE(f.result(), int(QDialog::Accepted));
+            EXPECT_EQ(f.cmbDimension->currentText(), "Measures");
+            EXPECT_EQ(f.TabOne1->currentTab(), 1);
+            EXPECT_EQ(boxes.texts(), QStringList({c.message}));
+            f.cmbOpcionTipo->setCurrentIndex(0);
+        });
+        EXPECT_EQ(rec(0).opcionTipo, 0);
+        EXPECT_EQ(boxes.count(), 1) << "the query after OK runs";
+        boxes.clear();
+    }
+}

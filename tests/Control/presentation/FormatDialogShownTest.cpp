@@ -15,6 +15,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -213,4 +214,56 @@ TEST_F(FormatDialogOnScreen, TheMaximumIsCheckedWhenItsBoxIsLeft)
     EXPECT_EQ(control.valueFormat.SemaphoreMinValue, 100);
     EXPECT_EQ(control.valueFormat.SemaphoreMaxValue, 100);
     QLocale::setDefault(QLocale::c());
+}
+
+// A larger title font chosen in the format dialog: the titles grid fits its names and members
+// to the new font at once, without waiting for the next query.
+TEST_F(FormatDialogOnScreen, TheTitlesGridFitsANewTitleFont)
+{
+    platform::grid::FlexGrid &titles = *control.grdTitulos;
+    ASSERT_GE(titles.rows(), 2);
+    const QString statement = control.queryState.currentMDX;
+    bool driven = false;
+    whenShown([&](QWidget &window) {
+        auto *f = qobject_cast<frmFormato *>(&window);
+        ASSERT_NE(f, nullptr);
+        clickTab(f->TabOne2, 1);
+        whenShown([](QWidget &fonts) {
+            auto *dialog = qobject_cast<QFontDialog *>(&fonts);
+            ASSERT_NE(dialog, nullptr);
+            QFont font = dialog->currentFont();
+            font.setPointSizeF(18);
+            dialog->setCurrentFont(font);
+            testing_support::pressKey(fonts, Qt::Key_Return);
+        });
+        clickEntry(f->lstFont, 1); // "Title font"
+        mouseClick(f->chkSave, QPoint(6, f->chkSave->height() / 2)); // not the default
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        windowClick(f->cmdAceptar);
+        driven = true;
+    });
+    EXPECT_TRUE(control.doAction(QStringLiteral("DOFORMAT")));
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u';').toStdString();
+    ASSERT_EQ(titles.font().pointSizeF(), 18);
+    QTest::qWait(50); // the refit follows the font change
+    EXPECT_EQ(control.queryState.currentMDX, statement);
+    const QFontMetrics metrics(titles.font());
+    for (int r = 0; r < titles.rows(); ++r) {
+        const QString name = titles.textMatrix(r, 0);
+        EXPECT_GE(titles.cellRect(r, 0).width(), metrics.horizontalAdvance(name))
+            << name.toStdString();
+        EXPECT_GE(titles.cellRect(r, 0).height(), metrics.height()) << name.toStdString();
+    }
+    // The data grid's headings take the same font and fit it too.
+    platform::grid::FlexGrid &results = *control.grdResults;
+    for (int r = 0; r < results.fixedRows(); ++r) {
+        for (int c = 0; c < results.cols(); ++c) {
+            const QString text = results.textMatrix(r, c).trimmed();
+            EXPECT_GE(results.cellRect(r, c).width(), metrics.horizontalAdvance(text))
+                << text.toStdString();
+        }
+    }
+    control.grab().save(picturePath("title-font-18pt.png"));
 }

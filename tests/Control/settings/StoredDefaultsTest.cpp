@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <functional>
@@ -266,6 +267,7 @@ TEST_F(StoredDefaultsTest, AStoreThatRefusesWritesKeepsWhatItHeld)
     }
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("Pelmora registry: cannot write"), std::string::npos) << said;
+    EXPECT_EQ(messages->count(), 2) << "each writer tells the user";
 
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
@@ -448,7 +450,8 @@ TEST_F(StoredDefaultsTest, TheFirstFailedValueEndsTheReading)
     EXPECT_EQ(messages->count(), 0) << messages->texts().join("; ").toStdString();
 }
 
-TEST_F(StoredDefaultsTest, MissingFlagsReadAsSetAndMissingTextsAsError)
+// A missing data format gives a new control's, not the word "Error" in every cell.
+TEST_F(StoredDefaultsTest, MissingFlagsReadAsSetMissingTextsAsErrorAndNoDataFormatAsNew)
 {
     writeAll();
     remove("", "FormatSubtotal");
@@ -460,7 +463,8 @@ TEST_F(StoredDefaultsTest, MissingFlagsReadAsSetAndMissingTextsAsError)
     PelmoraC02 fresh;
     EXPECT_TRUE(readInto(fresh));
     EXPECT_TRUE(fresh.gridFormat.FormatSubtotal);
-    EXPECT_EQ(fresh.gridFormat.DataFormat, "Error");
+    EXPECT_EQ(fresh.gridFormat.DataFormat, pelmora::GridFormat().DataFormat);
+    EXPECT_EQ(fresh.gridFormat.DataFormat, "#,##0");
     EXPECT_EQ(fresh.gridFormat.FontSubtotal->name(), "Error");
     EXPECT_EQ(fresh.gridFormat.FontSubtotal->size(), 12.75); // read after the name
     const pelmora::PreviewOptions &p = fresh.previewOptions;
@@ -501,13 +505,17 @@ TEST_F(StoredDefaultsTest, WritersAnswerWhetherEverythingWasWritten)
     source.valueFormat.SemaphoreMinValue = 11.25;
     source.valueFormat.ActThresholdMaxForeColor = false;
     EXPECT_FALSE(source.doAction("WRITEREGISTRY"));
+    const QString notAll =
+        "Couldn't save all the defaults in the registry: " + store().filePath(Root::LocalMachine);
+    EXPECT_EQ(messages->texts(), QStringList({notAll}));
     EXPECT_EQ(stored("", "GridLinesWidth"), "2");
     EXPECT_EQ(stored("", "FormatSubtotalLevel"), "-3");
     EXPECT_EQ(stored("", "FormatSubtotal"), "False");
     EXPECT_EQ(stored("", "SemaphoreMinValue"), "11.25");
     EXPECT_EQ(stored("", "ActThresholdMaxForeColor"), "0");
 
-    // A store that cannot be written: nothing is stored, every writer answers False, quietly.
+    // A store that cannot be written: nothing is stored, every writer answers False and says
+    // so.
     QFile blocker(tempPath("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
@@ -517,7 +525,74 @@ TEST_F(StoredDefaultsTest, WritersAnswerWhetherEverythingWasWritten)
     EXPECT_FALSE(source.doAction("WRITEREGISTRY"));
     EXPECT_FALSE(source.doAction("WRITECHARTREGISTRY"));
     EXPECT_FALSE(source.doAction("WRITEPREVIEWREGISTRY"));
-    EXPECT_EQ(messages->count(), 0);
+    const QString none = "Couldn't save all the defaults in the registry: "
+                         + store().filePath(Root::LocalMachine);
+    EXPECT_EQ(messages->texts(), QStringList({notAll, none, none, none}));
+}
+
+// Each writer tells of a failed write and names a corrupt store file it set aside, once, in the
+// control's language; a fine write says nothing.
+TEST_F(StoredDefaultsTest, AFailedWriteAndACorruptFileSetAsideAreToldInTheControlsLanguage)
+{
+    enum class Store { Fine, Corrupt, Unwritable };
+    const struct
+    {
+        const char *keyword;
+        int language;
+        Store state;
+        const char *message; // empty: none
+    } cases[] = {
+        {"WRITEREGISTRY", 0, Store::Fine, ""},
+        {"WRITEREGISTRY", 0, Store::Corrupt,
+         "The registry file was damaged and was kept aside; the defaults it held are lost. "
+         "Damaged file: "},
+        {"WRITECHARTREGISTRY", 1, Store::Corrupt,
+         "El archivo del registro estaba dañado y se guardó aparte; los valores predeterminados "
+         "que tenía se perdieron. Archivo dañado: "},
+        {"WRITEPREVIEWREGISTRY", 0, Store::Unwritable,
+         "Couldn't save all the defaults in the registry: "},
+        {"WRITECHARTREGISTRY", 1, Store::Unwritable,
+         "No se pudieron guardar todos los valores predeterminados en el registro: "},
+        {"WRITEPREVIEWREGISTRY", 1, Store::Fine, ""},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.keyword) + " " + std::to_string(c.language));
+        useStore(tempPath(QString::number(++n) + "/registry"));
+        const QString file = store().filePath(Root::LocalMachine);
+        if (c.state == Store::Corrupt) {
+            QDir().mkpath(tempPath(QString::number(n) + "/registry"));
+            QFile broken(file);
+            ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+            broken.write("not a store");
+        } else if (c.state == Store::Unwritable) {
+            QFile blocker(tempPath(QString::number(n)));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder goes
+        }
+        PelmoraC02 control;
+        chartOf(control);
+        control.language.LanguageID = c.language;
+        messages->clear();
+        EXPECT_EQ(control.doAction(c.keyword), c.state != Store::Unwritable);
+        const QStringList texts = messages->texts();
+        if (*c.message == 0) {
+            EXPECT_EQ(texts, QStringList());
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+        EXPECT_TRUE(texts[0].startsWith(QString::fromUtf8(c.message))) << texts[0].toStdString();
+        if (c.state == Store::Corrupt) {
+            const QString aside = texts[0].mid(QString::fromUtf8(c.message).size());
+            EXPECT_TRUE(aside.startsWith(file + ".corrupt-")) << aside.toStdString();
+            EXPECT_TRUE(QFile::exists(aside));
+            // Once: the next write finds a sound file and says nothing.
+            messages->clear();
+            EXPECT_TRUE(control.doAction(c.keyword));
+            EXPECT_EQ(messages->count(), 0);
+        } else {
+            EXPECT_EQ(texts[0], QString::fromUtf8(c.message) + file);
+        }
+    }
 }
 
 TEST_F(StoredDefaultsTest, AControlReadsTheDefaultsBeforeItsFirstCommandOnly)

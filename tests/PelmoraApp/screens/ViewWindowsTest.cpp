@@ -9,7 +9,7 @@
 #include "platform/olap/local/CubeBuilder.h"
 #include "platform/forms/ScreenTwips.h"
 #include "tests/Control/core/GestureTestSupport.h"
-#include "tests/PelmoraApp/HostTestSupport.h"
+#include "tests/PelmoraApp/screens/SampleHost.h"
 #include "tests/support/ScriptedModalRunner.h"
 #include "tests/support/ScriptedMsgBox.h"
 
@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -60,74 +61,10 @@ ViewState stateOf(const PelmoraC02 &control)
             gesturetest::lastResult(control)};
 }
 
-class ViewWindows : public hosttest::HostTest
+class ViewWindows : public hosttest::SampleHost
 {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        m_cube = dirPath("sample.cub");
-        platform::olap::local::writeSampleCube(m_cube, 2000, 7);
-        // The main window comes back at 1200 x 900.
-        using platform::forms::pixelsToTwipsX;
-        using platform::forms::pixelsToTwipsY;
-        pelmoraapp::writeStoredGeometry(
-            {0, 0, float(pixelsToTwipsX(1200)), float(pixelsToTwipsY(900))});
-    }
-
-    // The host started on the sample cube and shown, as the program starts.
-    std::unique_ptr<frmMain> start()
-    {
-        auto main = makeMain(nullptr);
-        main->MDIForm_Load({m_cube});
-        main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-        // Without a window manager the main window is made active by hand, as a user's click
-        // on it would make it.
-        main->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        settle();
-        EXPECT_EQ(main->childWindows().size(), 1) << m_boxes.texts().join('\n').toStdString();
-        return main;
-    }
-
-    // A second view of the cube, chosen in the open dialog.
-    void openAnother(frmMain &main)
-    {
-        const QString cube = m_cube;
-        m_runner.then([](QDialog &dialog) {
-            ScriptedModalRunner::click(dialog, "cmdCubo");
-            return dialog.result();
-        });
-        m_runner.then([cube](QDialog &dialog) {
-            auto *files = qobject_cast<QFileDialog *>(&dialog);
-            if (!files)
-                return int(QDialog::Rejected);
-            files->selectFile(cube);
-            return int(QDialog::Accepted);
-        });
-        trigger(main, "mnuFileOpen");
-        settle();
-        ASSERT_EQ(main.childWindows().size(), 2) << m_boxes.texts().join('\n').toStdString();
-    }
-
-    static void trigger(frmMain &main, const char *item)
-    {
-        QAction *action = main.menuAction(QString::fromLatin1(item));
-        ASSERT_NE(action, nullptr) << item;
-        action->trigger();
-    }
-
-    static void settle()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-
-    static QMdiSubWindow *subOf(frmPelmoraXpalOmrf *child)
-    {
-        return qobject_cast<QMdiSubWindow *>(child->parentWidget());
-    }
+    ViewWindows() : SampleHost(QSize(1200, 900)) {}
 
     static void shoot(frmMain &main, const QString &name)
     {
@@ -137,10 +74,6 @@ protected:
         const QString file = QDir(dir).filePath(name + QStringLiteral(".png"));
         EXPECT_TRUE(main.grab().save(file)) << file.toStdString();
     }
-
-    QString m_cube;
-    ScriptedMsgBox m_boxes;
-    ScriptedModalRunner m_runner;
 };
 
 TEST_F(ViewWindows, TheFirstViewOpensAtThreeQuartersOfTheWorkspaceAndCascadeKeepsIt)
@@ -269,6 +202,55 @@ TEST_F(ViewWindows, TheClickThatActivatesAViewReachesItsControl)
     EXPECT_EQ(results.textMatrix(2, 0), quarter);
     EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
     shoot(*main, "drilled-by-the-activating-click");
+}
+
+// A second view opens inside the visible part of the workspace, a title bar's step below and
+// right of the first, whether the first is as it opened or maximised; a view moved beyond the
+// workspace brings scroll bars that reach it.
+TEST_F(ViewWindows, ASecondViewOpensInSightAndTheWorkspaceScrollsToAViewBeyondIt)
+{
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "first view maximised" : "first view as it opened");
+        auto main = start();
+        QMdiSubWindow *first = subOf(main->childWindows().value(0));
+        if (maximised)
+            first->showMaximized();
+        settle();
+        openAnother(*main);
+        QMdiSubWindow *second = subOf(main->childWindows().value(1));
+        settle();
+        shoot(*main, maximised ? "second-view-over-a-maximised-one" : "second-view-in-sight");
+        if (maximised) {
+            EXPECT_TRUE(second->isMaximized());
+            second->showNormal();
+            settle();
+        }
+        const QRect room = main->mdiArea->viewport()->rect();
+        EXPECT_TRUE(room.contains(second->geometry()))
+            << second->x() << "," << second->y() << " " << second->width() << "x"
+            << second->height() << " in " << room.width() << "x" << room.height();
+        EXPECT_GT(second->x(), 0);
+        EXPECT_GT(second->y(), 0);
+        EXPECT_EQ(second->x(), second->y());
+        EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
+        if (maximised)
+            continue;
+
+        // Moved beyond the right and bottom edges: the scroll bars show and reach it.
+        second->move(room.width() + 50, room.height() + 50);
+        settle();
+        QScrollBar *across = main->mdiArea->horizontalScrollBar();
+        QScrollBar *down = main->mdiArea->verticalScrollBar();
+        EXPECT_TRUE(across->isVisible());
+        EXPECT_TRUE(down->isVisible());
+        across->setValue(across->maximum());
+        down->setValue(down->maximum());
+        settle();
+        const QRect visible = main->mdiArea->viewport()->rect();
+        EXPECT_TRUE(visible.intersects(second->geometry()));
+        EXPECT_TRUE(visible.contains(second->geometry().bottomRight()));
+        shoot(*main, "scrolled-to-a-view-beyond");
+    }
 }
 
 } // namespace

@@ -138,6 +138,13 @@ TEST(StoreFile, CorruptFileReadsEmptyAndIsSetAsideBeforeTheFirstWrite)
         EXPECT_TRUE(message.contains(file)) << message.toStdString();
         EXPECT_TRUE(message.contains(dir.filePath(aside[0]))) << message.toStdString();
         EXPECT_EQ(store.subKeys(Root::CurrentUser, ""), QStringList{"New"});
+        // Handed out once, for its own root only.
+        EXPECT_TRUE(store.takeSetAside(Root::LocalMachine).isEmpty());
+        const QList<Store::SetAside> taken = store.takeSetAside(Root::CurrentUser);
+        ASSERT_EQ(taken.size(), 1);
+        EXPECT_EQ(taken[0].file, file);
+        EXPECT_EQ(taken[0].renamedTo, dir.filePath(aside[0]));
+        EXPECT_TRUE(store.takeSetAside(Root::CurrentUser).isEmpty());
     }
 }
 
@@ -159,6 +166,10 @@ TEST(StoreFile, ASecondSetAsideKeepsTheFirst)
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(kept, QList<QByteArray>({"first", "second"}));
     EXPECT_EQ(store.subKeys(Root::LocalMachine, ""), QStringList{"B"});
+    const QList<Store::SetAside> taken = store.takeSetAside(Root::LocalMachine);
+    ASSERT_EQ(taken.size(), 2);
+    EXPECT_EQ(readBytes(taken[0].renamedTo), "first");
+    EXPECT_EQ(readBytes(taken[1].renamedTo), "second");
 }
 
 TEST(StoreFile, DirectoryComesFromTheEnvironment)

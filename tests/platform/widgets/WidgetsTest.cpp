@@ -422,3 +422,42 @@ TEST(ThemeIcons, UsesTheInstalledThemeAndFallsBackToTheGivenPicture)
     // Symbolic icons are SVG, drawn through Qt's SVG support.
     EXPECT_TRUE(hasOpaquePixels(themeIcon({"view-grid-symbolic"})));
 }
+
+// A typed name without an extension gets the chosen filter's, as the desktop's own save
+// dialogs do; an extension another filter offers chooses that filter.
+TEST(CommonDialog, ASavedNameGetsTheFiltersExtensionOrChoosesItsFilter)
+{
+    const QString view = "Pelmora view (*.vcg)|*.vcg";
+    const QString exportFilter = "HTML (*.htm)|*.htm|RTF (*.rtf)|*.rtf|Extended RTF (*.rtf)|*.rtf";
+    const struct
+    {
+        const char *typed;
+        QString filter;
+        int index;
+        const char *name;
+        int chosen;
+    } cases[] = {
+        {"/home/u/myview", view, 1, "/home/u/myview.vcg", 1},
+        {"/home/u/myview.vcg", view, 1, "/home/u/myview.vcg", 1},
+        {"/home/u/my.view", view, 1, "/home/u/my.view", 1},   // an extension of its own stays
+        {"/home/u/myview.", view, 1, "/home/u/myview.", 1},   // a final dot asks for none
+        {"/home/u/.hidden", view, 1, "/home/u/.hidden.vcg", 1},
+        {"/home/u.d/exp1", exportFilter, 1, "/home/u.d/exp1.htm", 1},
+        {"exp1", exportFilter, 3, "exp1.rtf", 3},
+        {"wide.htm", exportFilter, 2, "wide.htm", 1},   // typed HTML wins over the RTF filter
+        {"wide.HTM", exportFilter, 3, "wide.HTM", 1},
+        {"wide.rtf", exportFilter, 1, "wide.rtf", 2},   // the first filter that offers it
+        {"wide.rtf", exportFilter, 3, "wide.rtf", 3},   // the chosen one offers it too
+        {"wide.txt", exportFilter, 2, "wide.txt", 2},
+        {"any", "All files|*.*", 1, "any", 1},
+        {"any", "Pages|*.htm;*.html", 1, "any.htm", 1},
+        {"any", "Odd one", 1, "any", 1},
+        {"any", view, 5, "any", 5},   // an index out of the list adds nothing
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto choice = CommonDialog::saveChoice(c.typed, c.filter, c.index);
+        EXPECT_EQ(choice.fileName, c.name);
+        EXPECT_EQ(choice.filterIndex, c.chosen);
+    }
+}

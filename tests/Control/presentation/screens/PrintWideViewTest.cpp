@@ -232,13 +232,20 @@ TEST_F(PrintWideView, PrintedFromThePreviewToPdfWithEveryColumn)
 
 TEST_F(PrintWideView, ExportedToHtmlAndRtfWithEveryColumn)
 {
+    // A typed name without an extension gets the chosen entry's; a typed extension that the
+    // dialog offers decides the format, whatever entry is chosen.
     struct Case
     {
-        const char *file;
+        const char *typed;
         const char *filter; // the file dialog's entry
+        const char *file;   // what is written
+        const char *format;
     };
-    for (const Case &c : {Case{"wide.htm", "HTML"}, Case{"wide.rtf", "RTF"}}) {
-        SCOPED_TRACE(c.file);
+    for (const Case &c : {Case{"wide.htm", "HTML", "wide.htm", "HTML"},
+                          Case{"wide.rtf", "RTF", "wide.rtf", "RTF"},
+                          Case{"exp1", "HTML", "exp1.htm", "HTML"},
+                          Case{"typed.htm", "RTF", "typed.htm", "HTML"}}) {
+        SCOPED_TRACE(c.typed);
         const QString path = dir.filePath(c.file);
         whenShown([&](QWidget &options) {
             whenShown([&](QWidget &window) {
@@ -250,19 +257,21 @@ TEST_F(PrintWideView, ExportedToHtmlAndRtfWithEveryColumn)
                 });
                 ASSERT_NE(entry, filters.end());
                 files->selectNameFilter(*entry);
-                testing_support::typeInto(window, path);
+                testing_support::typeInto(window, dir.filePath(c.typed));
                 pressKey(window, Qt::Key_Return);
             });
             pressKey(options, Qt::Key_Return);
         });
         EXPECT_TRUE(control.doAction("EXPORTVIEW"));
         EXPECT_EQ(boxes.texts(), QStringList());
+        EXPECT_FALSE(QFile::exists(dir.filePath(c.typed)) && QLatin1String(c.typed) != c.file);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromLatin1(file.readAll());
+        EXPECT_EQ(text.startsWith(QLatin1String("{\\rtf")), QLatin1String(c.format) == u"RTF");
         // HTML escapes "&", "<" and ">", RTF writes the sample's plain texts as they stand.
         expectEveryCellIn(text, c.file);
-        if (QLatin1String(c.filter) == u"RTF") {
+        if (QLatin1String(c.format) == u"RTF") {
             // Each band of the RTF table fits between the margins.
             const int width = control.vpLocal->textRight() - control.vpLocal->textLeft();
             static const QRegularExpression cellx(QStringLiteral("\\\\cellx(\\d+)"));
