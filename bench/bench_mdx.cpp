@@ -65,10 +65,15 @@ const char *const statements[] = {
     // 5: the sum of every fact.
     "WITH MEMBER [Time].[Every Year] AS 'Aggregate([Time].[Year].Members)' SELECT FROM [Sales] "
     "WHERE ([Time].[Every Year], [Measures].[Store Sales])",
+    // 6: every product by every customer (15.3 million candidates, few with a value).
+    "SELECT {[Measures].[Unit Sales]} ON AXIS(0), NON EMPTY CROSSJOIN(Descendants([Product]."
+    "[All Products], [Product].[Product]), Descendants([Customer].[All Customers], "
+    "[Customer].[Customer])) ON AXIS(1) FROM [Sales] WHERE ([Time].[2022])",
 };
 
 const char *const names[] = {"first_view",     "drill_down",      "nest",
-                             "topcount_order", "nonempty_leaves", "full_scan_sum"};
+                             "topcount_order", "nonempty_leaves", "full_scan_sum",
+                             "nonempty_customers"};
 
 // Args: facts, statement, threads (0: one per core), warm (keep the cache).
 void runStatement(benchmark::State &state)

@@ -155,6 +155,7 @@ CellsetData MdxEngine::execute(const mdx::Statement &statement)
         dropCache();
     engine::QueryLimits limits;
     limits.cellLimit = m_options.cellLimit;
+    limits.factJoin = m_options.factJoin;
     limits.rowsPerThread = std::max<std::size_t>(1, m_options.rowsPerThread);
     limits.threads = m_options.threads > 0
                          ? m_options.threads

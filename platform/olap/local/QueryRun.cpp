@@ -235,13 +235,47 @@ CellsetData Query::run(const mdx::Statement &statement)
             Mem::calculated(calc.hierarchy, int(m_calcs.size() - 1));
     }
 
+    // A NON EMPTY axis of a crossjoin is found from the facts, once the other axes are known:
+    // its sets are evaluated with the other axes, the crossjoin after them.
+    std::vector<std::vector<int>> joinExprs(axisExprs.size());
+    for (std::size_t a = 0; a < axisExprs.size(); ++a) {
+        if (m_limits.factJoin && m_nonEmpty[a])
+            crossJoinParts(axisExprs[a], joinExprs[a]);
+    }
     for (int round = 0;; ++round) {
         const std::int64_t misses = m_misses;
-        m_axes.clear();
-        for (int e : axisExprs) {
+        m_axes.assign(axisExprs.size(), TupleList());
+        std::vector<std::vector<TupleList>> joinParts(axisExprs.size());
+        for (std::size_t a = 0; a < axisExprs.size(); ++a) {
             m_members = m_slicerMembers;
             std::fill(m_consumed.begin(), m_consumed.end(), 0);
-            m_axes.push_back(evalSet(e));
+            if (joinExprs[a].empty()) {
+                m_axes[a] = evalSet(axisExprs[a]);
+                continue;
+            }
+            for (int e : joinExprs[a])
+                joinParts[a].push_back(evalSet(e));
+        }
+        for (std::size_t a = 0; a < axisExprs.size(); ++a) {
+            if (joinExprs[a].empty())
+                continue;
+            // Sets made while values were missing are made again: so is the crossjoin.
+            if (m_misses != misses)
+                break;
+            std::vector<const TupleList *> over;
+            for (std::size_t b = 0; b < axisExprs.size(); ++b) {
+                if (b == a)
+                    continue;
+                if (joinExprs[b].empty())
+                    over.push_back(&m_axes[b]);
+                for (const TupleList &part : joinParts[b])
+                    over.push_back(&part);
+            }
+            m_members = m_slicerMembers;
+            std::fill(m_consumed.begin(), m_consumed.end(), 0);
+            const Expr &at = m_exprs[std::size_t(axisExprs[a])];
+            if (!nonEmptyJoin(joinParts[a], over, at, m_axes[a]))
+                m_axes[a] = crossJoinAll(joinParts[a], at);
         }
         if (m_misses == misses)
             break;
@@ -424,6 +458,11 @@ void Query::dropEmpty(CellsetData &data)
         for (std::size_t a = 0; a < axisCount; ++a)
             used[a][index[a]] = 1;
     }
+    bool dropsAny = false;
+    for (std::size_t a = 0; a < axisCount && !dropsAny; ++a)
+        dropsAny = m_nonEmpty[a] && std::find(used[a].begin(), used[a].end(), 0) != used[a].end();
+    if (!dropsAny)
+        return;
     // The positions kept on each axis, then the old ordinal of every new cell.
     std::vector<std::vector<std::size_t>> kept(axisCount);
     std::vector<qint64> strides(axisCount, 1);
