@@ -71,8 +71,8 @@ const char *const statements[] = {
     "[Customer].[Customer])) ON AXIS(1) FROM [Sales] WHERE ([Time].[2022])",
 };
 
-const char *const names[] = {"first_view",     "drill_down",      "nest",
-                             "topcount_order", "nonempty_leaves", "full_scan_sum",
+const char *const names[] = {"first_view",        "drill_down",      "nest",
+                             "topcount_order",    "nonempty_leaves", "full_scan_sum",
                              "nonempty_customers"};
 
 // Args: facts, statement, threads (0: one per core), warm (keep the cache).

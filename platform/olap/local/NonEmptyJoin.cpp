@@ -73,8 +73,8 @@ struct JoinPlan
 
 // The key of each fact of rows [row0, row0 + n) that the plan keeps, and its row in the block;
 // returns how many.
-std::size_t keysOfBlock(const JoinPlan &plan, std::size_t row0, std::size_t n,
-                        std::uint64_t *key, std::uint32_t *pick)
+std::size_t keysOfBlock(const JoinPlan &plan, std::size_t row0, std::size_t n, std::uint64_t *key,
+                        std::uint32_t *pick)
 {
     std::uint8_t ok[blockRows];
     std::fill(ok, ok + n, std::uint8_t(1));
@@ -323,8 +323,7 @@ bool Query::emptyWithoutFacts(int e, std::vector<std::int32_t> &measures, int de
                 return r;
             }
             if (r)
-                leftMeasures.insert(leftMeasures.end(), rightMeasures.begin(),
-                                    rightMeasures.end());
+                leftMeasures.insert(leftMeasures.end(), rightMeasures.begin(), rightMeasures.end());
             return true;
         case Op::Divide:
             return left;
@@ -370,8 +369,7 @@ TupleList Query::crossJoinAll(const std::vector<TupleList> &parts, const Expr &a
 // context where the hierarchies of `over` take any of their members: every tuple with a fact
 // under it. False, with `out` untouched, when the facts cannot decide.
 bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
-                         const std::vector<const TupleList *> &over, const Expr &at,
-                         TupleList &out)
+                         const std::vector<const TupleList *> &over, const Expr &at, TupleList &out)
 {
     if (!m_limits.factJoin || parts.empty())
         return false;
@@ -556,8 +554,8 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
                     ++c;
                 if (c < covered.size() && covered[c].first <= bounds[b]) {
                     slotAt[b] = slotCount++;
-                    std::fill(part.slotOf.begin() + bounds[b],
-                              part.slotOf.begin() + bounds[b + 1], slotAt[b]);
+                    std::fill(part.slotOf.begin() + bounds[b], part.slotOf.begin() + bounds[b + 1],
+                              slotAt[b]);
                 }
             }
             part.slotCount = slotCount;
@@ -666,8 +664,7 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
         if (measure.aggregator == Aggregator::DistinctCount)
             continue;
         cells.measures.push_back(id);
-        Sums s{&facts.values[std::size_t(measure.valueColumn)], measure.aggregator, {}, {}, {},
-               {}};
+        Sums s{&facts.values[std::size_t(measure.valueColumn)], measure.aggregator, {}, {}, {}, {}};
         if (measure.aggregator == Aggregator::Sum || measure.aggregator == Aggregator::Avg)
             s.sums.assign(keys.size(), 0.0);
         if (measure.aggregator == Aggregator::Min)
@@ -738,16 +735,15 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
             addFact(row, cells.indexOf(key));
         });
     };
-    const std::size_t threads = std::clamp<std::size_t>(
-        facts.rowCount / std::max<std::size_t>(1, m_limits.rowsPerThread), 1,
-        std::size_t(std::max(1, m_limits.threads)));
+    const std::size_t threads =
+        std::clamp<std::size_t>(facts.rowCount / std::max<std::size_t>(1, m_limits.rowsPerThread),
+                                1, std::size_t(std::max(1, m_limits.threads)));
     if (threads == 1 || keys.size() < threads) {
         addUp(0, keys.size());
     } else {
         std::vector<std::thread> workers;
         for (std::size_t t = 0; t < threads; ++t) {
-            workers.emplace_back(addUp, keys.size() * t / threads,
-                                 keys.size() * (t + 1) / threads);
+            workers.emplace_back(addUp, keys.size() * t / threads, keys.size() * (t + 1) / threads);
         }
         for (std::thread &w : workers)
             w.join();

@@ -294,8 +294,8 @@ private:
 
     // --- NON EMPTY crossjoins from the facts (NonEmptyJoin.cpp)
     bool crossJoinParts(int e, std::vector<int> &parts) const;
-    bool nonEmptyJoin(const std::vector<TupleList> &parts, const std::vector<const TupleList *> &over,
-                      const Expr &at, TupleList &out);
+    bool nonEmptyJoin(const std::vector<TupleList> &parts,
+                      const std::vector<const TupleList *> &over, const Expr &at, TupleList &out);
     bool emptyWithoutFacts(int e, std::vector<std::int32_t> &measures, int depth) const;
     TupleList crossJoinAll(const std::vector<TupleList> &parts, const Expr &at);
 

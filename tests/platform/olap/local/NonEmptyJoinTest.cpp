@@ -66,22 +66,23 @@ std::map<std::string, double> resultRows(const CellsetData &data)
 }
 
 // Unique names as the sample cube spells them, built in SQL.
-#define PRODUCT_LEAF                                                                           \
-    "'[Product].[' || p.product_family || '].[' || p.product_department || '].[' || "          \
+#define PRODUCT_LEAF                                                                               \
+    "'[Product].[' || p.product_family || '].[' || p.product_department || '].[' || "              \
     "p.product_category || '].[' || p.product_name || ']'"
-#define PRODUCT_CATEGORY                                                                       \
-    "'[Product].[' || p.product_family || '].[' || p.product_department || '].[' || "          \
+#define PRODUCT_CATEGORY                                                                           \
+    "'[Product].[' || p.product_family || '].[' || p.product_department || '].[' || "              \
     "p.product_category || ']'"
-#define PRODUCT_DEPARTMENT "'[Product].[' || p.product_family || '].[' || p.product_department || ']'"
-#define CUSTOMER_LEAF                                                                          \
-    "'[Customer].[' || c.country || '].[' || c.state_province || '].[' || c.city || '].[' || "  \
+#define PRODUCT_DEPARTMENT                                                                         \
+    "'[Product].[' || p.product_family || '].[' || p.product_department || ']'"
+#define CUSTOMER_LEAF                                                                              \
+    "'[Customer].[' || c.country || '].[' || c.state_province || '].[' || c.city || '].[' || "     \
     "c.fullname || ']'"
 #define CUSTOMER_STATE "'[Customer].[' || c.country || '].[' || c.state_province || ']'"
-#define STORE_CITY                                                                             \
+#define STORE_CITY                                                                                 \
     "'[Store].[' || s.store_country || '].[' || s.store_state || '].[' || s.store_city || ']'"
 #define STORE_COUNTRY "'[Store].[' || s.store_country || ']'"
-#define STAR                                                                                   \
-    " FROM sales_fact f JOIN product p USING (product_id) JOIN customer c USING (customer_id) " \
+#define STAR                                                                                       \
+    " FROM sales_fact f JOIN product p USING (product_id) JOIN customer c USING (customer_id) "    \
     "JOIN store s USING (store_id) JOIN time_by_day t USING (time_id) "
 
 struct SqlCase
@@ -173,9 +174,8 @@ protected:
         MdxEngine engine(file, options);
         return engine.execute(QString::fromUtf8(statement));
     }
-    static std::string errorOf(const std::shared_ptr<const CubeFile> &file,
-                               const char *statement, bool factJoin = true,
-                               std::int64_t cellLimit = 10'000'000)
+    static std::string errorOf(const std::shared_ptr<const CubeFile> &file, const char *statement,
+                               bool factJoin = true, std::int64_t cellLimit = 10'000'000)
     {
         try {
             run(file, statement, factJoin, cellLimit);
@@ -304,9 +304,9 @@ TEST_F(NonEmptyJoinTest, TheLimitHoldsForWhatIsListed)
     EXPECT_GT(data.axes[1].positionCount, 1000);
     // The limit then holds for the tuples with a value.
     const std::string refused = errorOf(s_sample, leaves, true, 1000);
-    EXPECT_THAT(refused, HasSubstr("The set would hold "
-                                   + std::to_string(data.axes[1].positionCount)
-                                   + " tuples, more than the limit of 1000"));
+    EXPECT_THAT(refused,
+                HasSubstr("The set would hold " + std::to_string(data.axes[1].positionCount)
+                          + " tuples, more than the limit of 1000"));
     // Without NON EMPTY, a Filter, an Order: every candidate is listed, and refused.
     for (const char *statement : {
              "SELECT {[Measures].[Unit Sales]} ON 0, CROSSJOIN([Product].[Product].Members, "
