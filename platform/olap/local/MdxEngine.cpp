@@ -143,8 +143,9 @@ CellsetData MdxEngine::execute(const mdx::Statement &statement)
             state = m_cubes[c].get();
     }
     if (!state) {
-        throw Error(QStringLiteral("Cube '%1' not found in catalog '%2' (its cubes: %3)")
-                        .arg(name, m_file->schemaName, names.join(QStringLiteral(", "))));
+        throw Error(
+            QStringLiteral("Cube '%1' not found in catalog '%2' (its cubes: %3)")
+                .arg(mdx::quoted(name), m_file->schemaName, names.join(QStringLiteral(", "))));
     }
     if (state->cache.size() > m_options.cacheCells) {
         state->cache.release();

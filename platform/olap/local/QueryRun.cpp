@@ -137,7 +137,7 @@ CellsetData Query::run(const mdx::Statement &statement)
             && t != Type::Hierarchy) {
             throw Error(QStringLiteral("Axis %1 needs a set: %2 is not one (line %3, column %4)")
                             .arg(axis->number)
-                            .arg(mdx::toMdx(axis->set))
+                            .arg(mdx::quoted(mdx::toMdx(axis->set)))
                             .arg(axis->set.line())
                             .arg(axis->set.column()));
         }
@@ -161,10 +161,11 @@ CellsetData Query::run(const mdx::Statement &statement)
             const std::span<const mdx::NamePart> parts = name.parts();
             const QString word = parts.empty() ? QString() : parts.back().text.toUpper();
             if (parts.size() != 1 || !CellsetData::knownCellProperties().contains(word)) {
-                fail(name, QStringLiteral("Unknown cell property %1 (the cell properties are "
-                                          "%2)")
-                               .arg(parts.size() == 1 ? parts[0].text : name.uniqueName(),
-                                    CellsetData::knownCellProperties().join(QStringLiteral(", "))));
+                fail(name,
+                     QStringLiteral("Unknown cell property %1 (the cell properties are "
+                                    "%2)")
+                         .arg(mdx::quoted(parts.size() == 1 ? parts[0].text : name.uniqueName()),
+                              CellsetData::knownCellProperties().join(QStringLiteral(", "))));
             }
             if (!m_cellProperties.contains(word))
                 m_cellProperties.append(word);

@@ -127,7 +127,7 @@ TupleList Query::namedSet(int index, const Expr &at)
     if (set.ready)
         return set.value;
     if (set.evaluating)
-        fail(at, QStringLiteral("The named set %1 refers to itself").arg(set.name));
+        fail(at, QStringLiteral("The named set %1 refers to itself").arg(mdx::quoted(set.name)));
     // Named sets are evaluated once, in the context of the slicer.
     set.evaluating = true;
     const std::vector<Mem> members = m_members;
