@@ -1,6 +1,7 @@
 // MDX on the sample cube at 1 and 10 million facts: the statements the browser builds while
 // browsing (the first view, a drill down, a nest of two dimensions, TopCount with Order, a
-// NON EMPTY crossjoin of the product leaves with the stores), each with the aggregate cache
+// NON EMPTY crossjoin of the product leaves with the stores, and one with the customers: 15.3
+// million candidate tuples, few with a value), each with the aggregate cache
 // emptied before every run (cold: a pass over the facts) and kept (warm: a repeated
 // statement), and a sum over every fact. Medians of the repetitions; facts_per_s counts the
 // facts of the cube per second of one statement. The cubes are made once into
