@@ -24,30 +24,32 @@ const tables = {
     store: 'SELECT store_id, store_country, store_state, store_city, store_name FROM store',
 };
 
+// Product leaves by the leaves of another dimension under a year, with their names, in the
+// hierarchies' order.
+function byProducts(table, id, levels) {
+    const names = levels.map((level) => `o.${level}`).join(', ');
+    return `
+        SELECT p.product_family, p.product_department, p.product_category, p.product_name,
+               ${names}, g.units
+        FROM (SELECT product_id, ${id}, SUM(unit_sales) AS units
+              FROM sales_fact JOIN time_by_day USING (time_id) WHERE the_year = 2022
+              GROUP BY product_id, ${id}) g
+        JOIN product p USING (product_id) JOIN ${table} o USING (${id})
+        ORDER BY p.product_family, p.product_department, p.product_category, p.product_name,
+                 p.product_id, ${levels.slice(0, -1).map((level) => `o.${level}`).join(', ')},
+                 o.${id}`;
+}
+
 const statements = {
     // The pairs and their sums only: no names, no order.
     products_by_customers_grouped: `
         SELECT product_id, customer_id, SUM(unit_sales) AS units
         FROM sales_fact JOIN time_by_day USING (time_id) WHERE the_year = 2022
         GROUP BY product_id, customer_id`,
-    products_by_customers: `
-        SELECT p.product_family, p.product_department, p.product_category, p.product_name,
-               c.country, c.state_province, c.city, c.fullname, g.units
-        FROM (SELECT product_id, customer_id, SUM(unit_sales) AS units
-              FROM sales_fact JOIN time_by_day USING (time_id) WHERE the_year = 2022
-              GROUP BY product_id, customer_id) g
-        JOIN product p USING (product_id) JOIN customer c USING (customer_id)
-        ORDER BY p.product_family, p.product_department, p.product_category, p.product_name,
-                 p.product_id, c.country, c.state_province, c.city, c.customer_id`,
-    products_by_stores: `
-        SELECT p.product_family, p.product_department, p.product_category, p.product_name,
-               s.store_country, s.store_state, s.store_city, s.store_name, g.units
-        FROM (SELECT product_id, store_id, SUM(unit_sales) AS units
-              FROM sales_fact JOIN time_by_day USING (time_id) WHERE the_year = 2022
-              GROUP BY product_id, store_id) g
-        JOIN product p USING (product_id) JOIN store s USING (store_id)
-        ORDER BY p.product_family, p.product_department, p.product_category, p.product_name,
-                 p.product_id, s.store_country, s.store_state, s.store_city, s.store_id`,
+    products_by_customers: byProducts('customer', 'customer_id',
+        ['country', 'state_province', 'city', 'fullname']),
+    products_by_stores: byProducts('store', 'store_id',
+        ['store_country', 'store_state', 'store_city', 'store_name']),
 };
 
 async function main() {

@@ -214,24 +214,6 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
     return keys;
 }
 
-bool covers(const std::vector<LeafRange> &ranges, std::uint32_t leafCount)
-{
-    return ranges.size() == 1 && ranges[0].first == 0 && ranges[0].second == leafCount;
-}
-
-std::vector<LeafRange> mergedRanges(std::vector<LeafRange> ranges)
-{
-    std::sort(ranges.begin(), ranges.end());
-    std::vector<LeafRange> merged;
-    for (const LeafRange &r : ranges) {
-        if (!merged.empty() && r.first <= merged.back().second)
-            merged.back().second = std::max(merged.back().second, r.second);
-        else
-            merged.push_back(r);
-    }
-    return merged;
-}
-
 } // namespace
 
 // The sets of a crossjoin written with CrossJoin or * (nested ones flattened, a set in braces
@@ -496,7 +478,7 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
         if (context[std::size_t(h)].size() != 1)
             prefill = false;
         ranges = mergedRanges(std::move(ranges));
-        if (covers(ranges, hs.leafCount()))
+        if (isFull(ranges, hs.leafCount()))
             continue;
         if (hs.factColumn < 0)
             return false;
