@@ -1,6 +1,7 @@
 // MDX on the sample cube at 1 and 10 million facts: the statements the browser builds while
 // browsing (the first view, a drill down, a nest of two dimensions, TopCount with Order, a
-// NON EMPTY crossjoin of the product leaves with the stores), each with the aggregate cache
+// NON EMPTY crossjoin of the product leaves with the stores, and one with the customers: 15.3
+// million candidate tuples, few with a value), each with the aggregate cache
 // emptied before every run (cold: a pass over the facts) and kept (warm: a repeated
 // statement), and a sum over every fact. Medians of the repetitions; facts_per_s counts the
 // facts of the cube per second of one statement. The cubes are made once into
@@ -65,10 +66,15 @@ const char *const statements[] = {
     // 5: the sum of every fact.
     "WITH MEMBER [Time].[Every Year] AS 'Aggregate([Time].[Year].Members)' SELECT FROM [Sales] "
     "WHERE ([Time].[Every Year], [Measures].[Store Sales])",
+    // 6: every product by every customer (15.3 million candidates, few with a value).
+    "SELECT {[Measures].[Unit Sales]} ON AXIS(0), NON EMPTY CROSSJOIN(Descendants([Product]."
+    "[All Products], [Product].[Product]), Descendants([Customer].[All Customers], "
+    "[Customer].[Customer])) ON AXIS(1) FROM [Sales] WHERE ([Time].[2022])",
 };
 
-const char *const names[] = {"first_view",     "drill_down",      "nest",
-                             "topcount_order", "nonempty_leaves", "full_scan_sum"};
+const char *const names[] = {"first_view",        "drill_down",      "nest",
+                             "topcount_order",    "nonempty_leaves", "full_scan_sum",
+                             "nonempty_customers"};
 
 // Args: facts, statement, threads (0: one per core), warm (keep the cache).
 void runStatement(benchmark::State &state)

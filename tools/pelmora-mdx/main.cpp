@@ -145,6 +145,17 @@ QString captions(const PositionMembers &members)
     return parts.join(QStringLiteral(", "));
 }
 
+// The widest a column of the table gets: a longer caption or value is cut, ending in "…", so
+// that one long name does not pad every row to its length.
+constexpr qsizetype maxColumnWidth = 60;
+
+QString fitted(const QString &text)
+{
+    if (text.size() <= maxColumnWidth)
+        return text;
+    return text.left(maxColumnWidth - 1) + QChar(0x2026);
+}
+
 // One grid of text: the header rows and columns, then the cells right-aligned.
 QString grid(const std::vector<std::vector<QString>> &rows, int headerColumns)
 {
@@ -152,7 +163,7 @@ QString grid(const std::vector<std::vector<QString>> &rows, int headerColumns)
     for (const auto &row : rows) {
         widths.resize(std::max(widths.size(), row.size()), 0);
         for (std::size_t c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], row[c].size());
+            widths[c] = std::max(widths[c], std::min(row[c].size(), maxColumnWidth));
     }
     QString out;
     for (const auto &row : rows) {
@@ -160,8 +171,8 @@ QString grid(const std::vector<std::vector<QString>> &rows, int headerColumns)
         for (std::size_t c = 0; c < row.size(); ++c) {
             if (c > 0)
                 line += QStringLiteral("  ");
-            line += int(c) < headerColumns ? row[c].leftJustified(widths[c])
-                                           : row[c].rightJustified(widths[c]);
+            line += int(c) < headerColumns ? fitted(row[c]).leftJustified(widths[c])
+                                           : fitted(row[c]).rightJustified(widths[c]);
         }
         out += line.trimmed().isEmpty() ? QString() : line;
         while (out.endsWith(QLatin1Char(' ')))

@@ -28,12 +28,25 @@ namespace {
 constexpr std::uint32_t outside = 0xFFFFFFFFu;
 constexpr std::size_t blockRows = 1024;
 
+} // namespace
+
 bool isFull(const std::vector<LeafRange> &ranges, std::uint32_t leafCount)
 {
     return ranges.size() == 1 && ranges[0].first == 0 && ranges[0].second == leafCount;
 }
 
-} // namespace
+std::vector<LeafRange> mergedRanges(std::vector<LeafRange> ranges)
+{
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<LeafRange> merged;
+    for (const LeafRange &r : ranges) {
+        if (!merged.empty() && r.first <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    return merged;
+}
 
 // GroupRegistry
 
@@ -53,16 +66,8 @@ std::int32_t GroupRegistry::intern(int hierarchy, std::vector<std::int32_t> memb
     std::vector<LeafRange> ranges;
     for (std::int32_t m : members)
         ranges.emplace_back(h.members[std::size_t(m)].leafLo, h.members[std::size_t(m)].leafHi);
-    std::sort(ranges.begin(), ranges.end());
-    std::vector<LeafRange> merged;
-    for (const LeafRange &r : ranges) {
-        if (!merged.empty() && r.first <= merged.back().second)
-            merged.back().second = std::max(merged.back().second, r.second);
-        else
-            merged.push_back(r);
-    }
     const auto id = base + std::int32_t(per.groups.size());
-    per.groups.push_back(Group{std::move(merged)});
+    per.groups.push_back(Group{mergedRanges(std::move(ranges))});
     per.ids.emplace(std::move(members), id);
     return id;
 }

@@ -15,6 +15,11 @@ namespace platform::olap::local::engine {
 
 using LeafRange = std::pair<std::uint32_t, std::uint32_t>; // [first, end) of leaf numbers
 
+// Ranges in ascending order, those that overlap or touch joined.
+std::vector<LeafRange> mergedRanges(std::vector<LeafRange> ranges);
+// Whether merged ranges are every leaf of [0, leafCount).
+bool isFull(const std::vector<LeafRange> &ranges, std::uint32_t leafCount);
+
 // Sets of stored members of one hierarchy that are aggregated as one coordinate (Aggregate over
 // a set, a slicer holding a set). Group g of hierarchy h has the coordinate id
 // hierarchies[h].members.size() + g, after the ids of the members.

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -123,6 +124,14 @@ public:
     V &value(std::size_t i) { return m_values[i]; }
     const V &value(std::size_t i) const { return m_values[i]; }
 
+    // Room for `entries` entries in all without growing again.
+    void reserve(std::size_t entries)
+    {
+        m_keys.reserve(entries * std::size_t(m_width));
+        m_values.reserve(entries);
+        if ((entries + 1) * 2 > m_slots.size())
+            grow(std::bit_ceil((entries + 1) * 2));
+    }
     // The entry's index, or -1.
     std::int64_t find(const std::int32_t *key) const
     {
@@ -141,7 +150,7 @@ public:
     std::size_t insert(const std::int32_t *key, bool *inserted = nullptr)
     {
         if ((m_values.size() + 1) * 2 > m_slots.size())
-            grow();
+            grow(m_slots.empty() ? 64 : m_slots.size() * 2);
         const std::size_t mask = m_slots.size() - 1;
         std::size_t s = hash(key) & mask;
         for (;; s = (s + 1) & mask) {
@@ -181,9 +190,8 @@ private:
         }
         return true;
     }
-    void grow()
+    void grow(std::size_t capacity)
     {
-        const std::size_t capacity = m_slots.empty() ? 64 : m_slots.size() * 2;
         m_slots.assign(capacity, 0);
         const std::size_t mask = capacity - 1;
         for (std::size_t i = 0; i < m_values.size(); ++i) {

@@ -143,8 +143,9 @@ CellsetData MdxEngine::execute(const mdx::Statement &statement)
             state = m_cubes[c].get();
     }
     if (!state) {
-        throw Error(QStringLiteral("Cube '%1' not found in catalog '%2' (its cubes: %3)")
-                        .arg(name, m_file->schemaName, names.join(QStringLiteral(", "))));
+        throw Error(
+            QStringLiteral("Cube '%1' not found in catalog '%2' (its cubes: %3)")
+                .arg(mdx::quoted(name), m_file->schemaName, names.join(QStringLiteral(", "))));
     }
     if (state->cache.size() > m_options.cacheCells) {
         state->cache.release();
@@ -155,6 +156,7 @@ CellsetData MdxEngine::execute(const mdx::Statement &statement)
         dropCache();
     engine::QueryLimits limits;
     limits.cellLimit = m_options.cellLimit;
+    limits.factJoin = m_options.factJoin;
     limits.rowsPerThread = std::max<std::size_t>(1, m_options.rowsPerThread);
     limits.threads = m_options.threads > 0
                          ? m_options.threads

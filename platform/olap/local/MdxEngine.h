@@ -32,6 +32,9 @@ struct EngineOptions
     // Aggregated cells kept for later statements; the cache starts again when it holds more.
     // All engines of the process together keep about processCacheBudget() cells as well.
     std::size_t cacheCells = 4'000'000;
+    // A NON EMPTY crossjoin is found from the facts (one pass grouping them by the crossjoined
+    // members) rather than by evaluating every candidate tuple; false for the latter.
+    bool factJoin = true;
 };
 
 struct EngineStatistics

@@ -53,6 +53,7 @@ struct QueryLimits
     std::int64_t cellLimit = 10'000'000;
     int threads = 1;
     std::size_t rowsPerThread = std::size_t(1) << 20;
+    bool factJoin = true; // NON EMPTY crossjoins found from the facts (NonEmptyJoin.cpp)
 };
 
 // What an expression denotes, as far as the statement's text tells.
@@ -179,6 +180,27 @@ struct EvaluationDepth
     const char *stackBase = nullptr; // where the statement's evaluation began
 };
 
+// The cells of a NON EMPTY crossjoin, added up while it was found from the facts
+// (NonEmptyJoin.cpp): stored measures at the crossjoined members, each other hierarchy at one
+// member.
+struct JoinCells
+{
+    std::vector<std::int32_t> fixed; // per hierarchy: its member, -1 for a crossjoined one
+    std::vector<int> hierarchies;    // the crossjoined ones
+    std::vector<std::vector<std::uint32_t>> slotOf; // per crossjoined hierarchy: member -> slot
+    std::vector<std::uint64_t> strides;             // of the slots in a key
+    // The keys with a fact: a bitmap with the count of bits before each word, or ascending.
+    std::vector<std::uint64_t> bits;
+    std::vector<std::uint32_t> rank;
+    std::vector<std::uint64_t> keys;
+    std::vector<std::int32_t> measures;
+    std::vector<std::vector<CellValue>> values; // per measure, per key with a fact
+
+    std::size_t indexOf(std::uint64_t key) const;
+    // The cell of a cache key, or null when it is none of these.
+    const CellValue *find(const std::int32_t *key) const;
+};
+
 class Query
 {
 public:
@@ -270,6 +292,13 @@ private:
     int timeHierarchy(const Expr &at) const;
     LevelRef levelOfType(int h, LevelType type, const Expr &at) const;
 
+    // --- NON EMPTY crossjoins from the facts (NonEmptyJoin.cpp)
+    bool crossJoinParts(int e, std::vector<int> &parts) const;
+    bool nonEmptyJoin(const std::vector<TupleList> &parts,
+                      const std::vector<const TupleList *> &over, const Expr &at, TupleList &out);
+    bool emptyWithoutFacts(int e, std::vector<std::int32_t> &measures, int depth) const;
+    TupleList crossJoinAll(const std::vector<TupleList> &parts, const Expr &at);
+
     // --- running (QueryRun.cpp)
     void evaluateCells(CellsetData &data);
     void dropEmpty(CellsetData &data);
@@ -307,6 +336,7 @@ private:
 
     KeyTable<char> m_pending;
     std::int64_t m_misses = 0;
+    std::vector<JoinCells> m_joinCells; // the latest few
 
     // Results.
     std::vector<TupleList> m_axes;

@@ -394,10 +394,10 @@ void Query::defineMembers(const mdx::Statement &statement)
             continue;
         }
         if (parts.size() < 2) {
-            fail(def.name,
-                 QStringLiteral("The calculated member %1 needs a dimension before "
-                                "its name, as in [Measures].[%2]")
-                     .arg(def.name.uniqueName(), parts.empty() ? QString() : parts[0].text));
+            fail(def.name, QStringLiteral("The calculated member %1 needs a dimension before "
+                                          "its name, as in [Measures].[%2]")
+                               .arg(mdx::quoted(def.name.uniqueName()),
+                                    mdx::quoted(parts.empty() ? QString() : parts[0].text)));
         }
         CalcMember calc;
         Expr parent;
@@ -407,7 +407,8 @@ void Query::defineMembers(const mdx::Statement &statement)
                 && !(parent.op == Op::MemberRef && parent.member.isStored()))) {
             fail(def.name, QStringLiteral("The calculated member %1 is not under a dimension "
                                           "or stored member: %2 not found in cube '%3'")
-                               .arg(def.name.uniqueName(), mdx::uniqueName(prefix), m_cube.name));
+                               .arg(mdx::quoted(def.name.uniqueName()),
+                                    mdx::quoted(mdx::uniqueName(prefix)), m_cube.name));
         }
         // Under a hierarchy with an All member, a member named after the hierarchy is a child
         // of the All member, named without it as the All member's children are.
@@ -468,14 +469,14 @@ void Query::defineMembers(const mdx::Statement &statement)
         if (!m_calcs[i].error.isEmpty()) {
             m_calcs[i].error = QStringLiteral("The calculated member %1 of the cube cannot be "
                                               "evaluated: %2")
-                                   .arg(m_calcs[i].uniqueName, m_calcs[i].error);
+                                   .arg(mdx::quoted(m_calcs[i].uniqueName), m_calcs[i].error);
         }
     }
     for (const auto &[def, index] : members) {
         const int formula = compile(def->expression);
         if (!toValue(m_exprs[std::size_t(formula)].type)) {
             fail(def->expression, QStringLiteral("The formula of %1 is %2, not a value")
-                                      .arg(m_calcs[std::size_t(index)].uniqueName,
+                                      .arg(mdx::quoted(m_calcs[std::size_t(index)].uniqueName),
                                            typeName(m_exprs[std::size_t(formula)].type)));
         }
         m_calcs[std::size_t(index)].formula = formula;
@@ -612,7 +613,7 @@ int Query::compileName(const mdx::Node &node)
     Expr e = make(Op::Null, Type::Null, node);
     if (!resolve(node.parts(), e)) {
         fail(node, QStringLiteral("MDX object '%1' not found in cube '%2'")
-                       .arg(node.uniqueName(), m_cube.name));
+                       .arg(mdx::quoted(node.uniqueName()), m_cube.name));
     }
     return add(e);
 }
@@ -685,7 +686,7 @@ int Query::compileProperty(const mdx::Node &node)
         op = Op::Current;
         result = Type::Tuple;
     } else {
-        fail(node, QStringLiteral("Unknown property or function .%1").arg(word));
+        fail(node, QStringLiteral("Unknown property or function .%1").arg(mdx::quoted(word)));
     }
     Expr e = make(op, result, node);
     e.text = word;
@@ -705,8 +706,8 @@ int Query::compileMethod(const mdx::Node &node)
     };
     if (node.childCount() != 2) {
         if (is(u"Lag") || is(u"Lead") || is(u"Item") || is(u"Levels"))
-            fail(node, QStringLiteral(".%1 takes one argument").arg(word));
-        fail(node, QStringLiteral("Unknown function .%1").arg(word));
+            fail(node, QStringLiteral(".%1 takes one argument").arg(mdx::quoted(word)));
+        fail(node, QStringLiteral("Unknown function .%1").arg(mdx::quoted(word)));
     }
     const Type arg = m_exprs[std::size_t(args[1])].type;
     Op op;
@@ -732,7 +733,7 @@ int Query::compileMethod(const mdx::Node &node)
         op = Op::Levels;
         result = Type::Level;
     } else {
-        fail(node, QStringLiteral("Unknown function .%1").arg(word));
+        fail(node, QStringLiteral("Unknown function .%1").arg(mdx::quoted(word)));
     }
     if (!toValue(arg))
         fail(node.child(1), QStringLiteral(".%1 needs a number, not %2").arg(word, typeName(arg)));
@@ -850,7 +851,7 @@ int Query::compileCall(const mdx::Node &node)
         }
     }
     if (!function)
-        fail(node, QStringLiteral("Unknown function %1").arg(name));
+        fail(node, QStringLiteral("Unknown function %1").arg(mdx::quoted(name)));
     const int n = node.childCount();
     if (n < function->minArgs || n > function->maxArgs) {
         const QString count =
@@ -1026,7 +1027,7 @@ int Query::compileCall(const mdx::Node &node)
             fail(node, QStringLiteral("Order needs an expression to sort by, as in "
                                       "Order(set, expression, ASC | DESC | BASC | BDESC); "
                                       "%1 has none")
-                           .arg(mdx::toMdx(node)));
+                           .arg(mdx::quoted(mdx::toMdx(node))));
         }
         needValue(1);
         if (n == 3)

@@ -137,7 +137,7 @@ CellsetData Query::run(const mdx::Statement &statement)
             && t != Type::Hierarchy) {
             throw Error(QStringLiteral("Axis %1 needs a set: %2 is not one (line %3, column %4)")
                             .arg(axis->number)
-                            .arg(mdx::toMdx(axis->set))
+                            .arg(mdx::quoted(mdx::toMdx(axis->set)))
                             .arg(axis->set.line())
                             .arg(axis->set.column()));
         }
@@ -161,10 +161,11 @@ CellsetData Query::run(const mdx::Statement &statement)
             const std::span<const mdx::NamePart> parts = name.parts();
             const QString word = parts.empty() ? QString() : parts.back().text.toUpper();
             if (parts.size() != 1 || !CellsetData::knownCellProperties().contains(word)) {
-                fail(name, QStringLiteral("Unknown cell property %1 (the cell properties are "
-                                          "%2)")
-                               .arg(parts.size() == 1 ? parts[0].text : name.uniqueName(),
-                                    CellsetData::knownCellProperties().join(QStringLiteral(", "))));
+                fail(name,
+                     QStringLiteral("Unknown cell property %1 (the cell properties are "
+                                    "%2)")
+                         .arg(mdx::quoted(parts.size() == 1 ? parts[0].text : name.uniqueName()),
+                              CellsetData::knownCellProperties().join(QStringLiteral(", "))));
             }
             if (!m_cellProperties.contains(word))
                 m_cellProperties.append(word);
@@ -235,13 +236,47 @@ CellsetData Query::run(const mdx::Statement &statement)
             Mem::calculated(calc.hierarchy, int(m_calcs.size() - 1));
     }
 
+    // A NON EMPTY axis of a crossjoin is found from the facts, once the other axes are known:
+    // its sets are evaluated with the other axes, the crossjoin after them.
+    std::vector<std::vector<int>> joinExprs(axisExprs.size());
+    for (std::size_t a = 0; a < axisExprs.size(); ++a) {
+        if (m_limits.factJoin && m_nonEmpty[a])
+            crossJoinParts(axisExprs[a], joinExprs[a]);
+    }
     for (int round = 0;; ++round) {
         const std::int64_t misses = m_misses;
-        m_axes.clear();
-        for (int e : axisExprs) {
+        m_axes.assign(axisExprs.size(), TupleList());
+        std::vector<std::vector<TupleList>> joinParts(axisExprs.size());
+        for (std::size_t a = 0; a < axisExprs.size(); ++a) {
             m_members = m_slicerMembers;
             std::fill(m_consumed.begin(), m_consumed.end(), 0);
-            m_axes.push_back(evalSet(e));
+            if (joinExprs[a].empty()) {
+                m_axes[a] = evalSet(axisExprs[a]);
+                continue;
+            }
+            for (int e : joinExprs[a])
+                joinParts[a].push_back(evalSet(e));
+        }
+        for (std::size_t a = 0; a < axisExprs.size(); ++a) {
+            if (joinExprs[a].empty())
+                continue;
+            // Sets made while values were missing are made again: so is the crossjoin.
+            if (m_misses != misses)
+                break;
+            std::vector<const TupleList *> over;
+            for (std::size_t b = 0; b < axisExprs.size(); ++b) {
+                if (b == a)
+                    continue;
+                if (joinExprs[b].empty())
+                    over.push_back(&m_axes[b]);
+                for (const TupleList &part : joinParts[b])
+                    over.push_back(&part);
+            }
+            m_members = m_slicerMembers;
+            std::fill(m_consumed.begin(), m_consumed.end(), 0);
+            const Expr &at = m_exprs[std::size_t(axisExprs[a])];
+            if (!nonEmptyJoin(joinParts[a], over, at, m_axes[a]))
+                m_axes[a] = crossJoinAll(joinParts[a], at);
         }
         if (m_misses == misses)
             break;
@@ -424,6 +459,11 @@ void Query::dropEmpty(CellsetData &data)
         for (std::size_t a = 0; a < axisCount; ++a)
             used[a][index[a]] = 1;
     }
+    bool dropsAny = false;
+    for (std::size_t a = 0; a < axisCount && !dropsAny; ++a)
+        dropsAny = m_nonEmpty[a] && std::find(used[a].begin(), used[a].end(), 0) != used[a].end();
+    if (!dropsAny)
+        return;
     // The positions kept on each axis, then the old ordinal of every new cell.
     std::vector<std::vector<std::size_t>> kept(axisCount);
     std::vector<qint64> strides(axisCount, 1);

@@ -210,6 +210,10 @@ Value Query::cellValue()
 
 Value Query::baseValue(const std::int32_t *key)
 {
+    for (auto it = m_joinCells.rbegin(); it != m_joinCells.rend(); ++it) {
+        if (const CellValue *cell = it->find(key))
+            return cell->empty ? Value() : Value::makeNumber(cell->value);
+    }
     const std::int64_t found = m_state.cache.find(key);
     if (found >= 0) {
         const CellValue &cell = m_state.cache.value(std::size_t(found));
@@ -309,7 +313,8 @@ Value Query::aggregate(const TupleList &set, int expression)
         if (v.isEmpty())
             continue;
         if (!v.isNumeric())
-            throw Error(QStringLiteral("Aggregate needs numbers, not the text \"%1\"").arg(v.text));
+            throw Error(QStringLiteral("Aggregate needs numbers, not the text \"%1\"")
+                            .arg(mdx::quoted(v.text)));
         if (result.isEmpty()) {
             result = Value::makeNumber(v.number);
             continue;
@@ -330,7 +335,8 @@ Value Query::arithmetic(Op op, const Value &a, const Value &b, const Expr &at)
         return Value::makeString(a.text + b.text);
     for (const Value *v : {&a, &b}) {
         if (v->kind == Value::Kind::String) {
-            fail(at, QStringLiteral("Arithmetic needs numbers, not the text \"%1\"").arg(v->text));
+            fail(at, QStringLiteral("Arithmetic needs numbers, not the text \"%1\"")
+                         .arg(mdx::quoted(v->text)));
         }
     }
     // Empty cells as the reference server treats them: ignored by + and -, empty through * and
@@ -388,7 +394,7 @@ double Query::evalNumber(int e, const char *what)
     if (v.isEmpty())
         return 0;
     fail(m_exprs[std::size_t(e)], QStringLiteral("%1 must be a number, not the text \"%2\"")
-                                      .arg(QLatin1String(what), v.text));
+                                      .arg(QLatin1String(what), mdx::quoted(v.text)));
 }
 
 bool Query::evalBool(int e)
@@ -408,7 +414,8 @@ bool Query::truth(const Value &v, int e) const
     if (v.text.compare(u"false", Qt::CaseInsensitive) == 0)
         return false;
     fail(m_exprs[std::size_t(e)],
-         QStringLiteral("A condition must be true or false, not the text \"%1\"").arg(v.text));
+         QStringLiteral("A condition must be true or false, not the text \"%1\"")
+             .arg(mdx::quoted(v.text)));
 }
 
 Value Query::rank(int e)
@@ -582,7 +589,8 @@ Value Query::evalValue(int e)
         if (a.isEmpty())
             return {};
         if (!a.isNumeric())
-            fail(x, QStringLiteral("A sign needs a number, not the text \"%1\"").arg(a.text));
+            fail(x, QStringLiteral("A sign needs a number, not the text \"%1\"")
+                        .arg(mdx::quoted(a.text)));
         return Value::makeNumber(x.op == Op::Negate ? -a.number : a.number);
     }
     case Op::Not:
@@ -620,8 +628,8 @@ Value Query::evalValue(int e)
             if (v.isEmpty())
                 continue;
             if (!v.isNumeric())
-                fail(x,
-                     QStringLiteral("%1 needs numbers, not the text \"%2\"").arg(x.text, v.text));
+                fail(x, QStringLiteral("%1 needs numbers, not the text \"%2\"")
+                            .arg(x.text, mdx::quoted(v.text)));
             ++n;
             if (result.isEmpty()) {
                 result = Value::makeNumber(v.number);
@@ -662,7 +670,9 @@ Value Query::evalValue(int e)
         if (a.isEmpty())
             return {};
         if (!a.isNumeric())
-            fail(x, QStringLiteral("Abs needs a number, not the text \"%1\"").arg(a.text));
+            fail(
+                x,
+                QStringLiteral("Abs needs a number, not the text \"%1\"").arg(mdx::quoted(a.text)));
         return Value::makeNumber(std::fabs(a.number));
     }
     case Op::Round: {
@@ -670,7 +680,8 @@ Value Query::evalValue(int e)
         if (a.isEmpty())
             return {};
         if (!a.isNumeric())
-            fail(x, QStringLiteral("Round needs a number, not the text \"%1\"").arg(a.text));
+            fail(x, QStringLiteral("Round needs a number, not the text \"%1\"")
+                        .arg(mdx::quoted(a.text)));
         const double wanted = x.count > 1 ? evalNumber(child(1), "The number of digits") : 0;
         if (!(wanted >= -15 && wanted <= 15))
             fail(x, QStringLiteral("Round takes -15 to 15 digits, not %1").arg(wanted));
@@ -970,7 +981,7 @@ LevelRef Query::evalLevel(int e)
                     return {h, int(l)};
             }
             fail(x, QStringLiteral("The hierarchy %1 has no level \"%2\"")
-                        .arg(hs.uniqueName, which.text));
+                        .arg(hs.uniqueName, mdx::quoted(which.text)));
         }
         const double n = which.isNumeric() ? which.number : -1;
         if (!(n >= 0) || n >= double(hs.levels.size())) {

@@ -127,7 +127,7 @@ TupleList Query::namedSet(int index, const Expr &at)
     if (set.ready)
         return set.value;
     if (set.evaluating)
-        fail(at, QStringLiteral("The named set %1 refers to itself").arg(set.name));
+        fail(at, QStringLiteral("The named set %1 refers to itself").arg(mdx::quoted(set.name)));
     // Named sets are evaluated once, in the context of the slicer.
     set.evaluating = true;
     const std::vector<Mem> members = m_members;
@@ -981,11 +981,18 @@ TupleList Query::evalSet(int e)
     case Op::NonEmptyCrossJoin: {
         if (x.chained)
             return setChain(e);
+        if (x.op == Op::NonEmptyCrossJoin) {
+            std::vector<TupleList> parts;
+            for (std::uint32_t i = 0; i < x.count; ++i)
+                parts.push_back(evalSet(child(int(i))));
+            TupleList found;
+            if (nonEmptyJoin(parts, {}, x, found))
+                return filterNonEmpty(std::move(found), nullptr);
+            return filterNonEmpty(crossJoinAll(parts, x), nullptr);
+        }
         TupleList result = evalSet(child(0));
         for (std::uint32_t i = 1; i < x.count; ++i)
             result = crossJoin(result, evalSet(child(int(i))), x);
-        if (x.op == Op::NonEmptyCrossJoin)
-            return filterNonEmpty(std::move(result), nullptr);
         return result;
     }
     case Op::Hierarchize: {
@@ -1071,6 +1078,22 @@ TupleList Query::evalSet(int e)
     case Op::Generate:
         return generate(e);
     case Op::NonEmpty: {
+        std::vector<int> partExprs;
+        if (m_limits.factJoin && crossJoinParts(child(0), partExprs)) {
+            std::vector<TupleList> parts;
+            for (int p : partExprs)
+                parts.push_back(evalSet(p));
+            TupleList over;
+            if (x.count > 1)
+                over = evalSet(child(1));
+            std::vector<const TupleList *> overSets;
+            if (over.arity() > 0)
+                overSets.push_back(&over);
+            TupleList found;
+            if (!nonEmptyJoin(parts, overSets, x, found))
+                found = crossJoinAll(parts, m_exprs[std::size_t(child(0))]);
+            return filterNonEmpty(std::move(found), overSets.empty() ? nullptr : &over);
+        }
         TupleList set = evalSet(child(0));
         if (x.count > 1) {
             const TupleList over = evalSet(child(1));

@@ -68,4 +68,12 @@ std::vector<Node> binaryChain(const Node &node)
     return chain;
 }
 
+QString quoted(QStringView text)
+{
+    constexpr qsizetype limit = 200;
+    if (text.size() <= limit)
+        return text.toString();
+    return text.left(limit).toString() + QChar(0x2026);
+}
+
 } // namespace platform::olap::mdx

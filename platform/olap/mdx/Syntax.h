@@ -117,6 +117,9 @@ QString uniqueName(std::span<const NamePart> parts);
 // The key names are looked up by, without regard to case: uniqueName(parts).toCaseFolded().
 // Keys of the names of a cube are built the same way from their unique names.
 QString nameKey(std::span<const NamePart> parts);
+// A name or text of a statement as a message quotes it: longer than 200 characters, cut to
+// 200 and ended with "…".
+QString quoted(QStringView text);
 
 namespace detail {
 

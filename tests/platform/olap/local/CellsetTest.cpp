@@ -255,6 +255,26 @@ TEST_F(CellsetTest, ToolPrintsTablesAndJson)
     EXPECT_EQ(plain.out.toStdString(), "");
 }
 
+// A caption longer than a column is cut there, rather than every row padded to its length.
+TEST_F(CellsetTest, ToolCutsLongCaptionsToAColumn)
+{
+    if (!QFileInfo::exists(mdxTool()))
+        GTEST_SKIP() << "pelmora-mdx is not built: " << mdxTool().toStdString();
+    testing_support::execSql(path, QStringLiteral("UPDATE products SET category = "
+                                                  "replace(hex(zeroblob(500000)), '0', 'N') "
+                                                  "WHERE prod_id = 4"));
+    const ToolRun table = runTool(
+        {path, QStringLiteral("SELECT {[Measures].[Sales]} ON 0, [Product].[Category].Members "
+                              "ON 1 FROM [Sales] WHERE [Time].[1997]")});
+    ASSERT_EQ(table.exitCode, 0) << table.err.left(300).toStdString();
+    const QStringList lines = table.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 10); // the slicer, the header, eight categories
+    for (const QString &line : lines)
+        EXPECT_LE(line.size(), 80) << line.left(100).toStdString();
+    EXPECT_THAT(table.out.toStdString(), HasSubstr(std::string(59, 'N') + "\u2026"));
+    EXPECT_THAT(table.out.toStdString(), HasSubstr("Beer"));
+}
+
 TEST_F(CellsetTest, ToolReadsTheStatementFromStandardInputForADash)
 {
     if (!QFileInfo::exists(mdxTool()))

@@ -710,6 +710,27 @@ TEST_F(RetailTest, Errors)
     }
 }
 
+// A message quotes at most 200 characters of a name from the statement, however long it is.
+TEST_F(RetailTest, MessagesCutLongNames)
+{
+    const std::string name(100000, 'n');
+    const std::string statements[] = {
+        "SELECT {[Product].[" + name + "]} ON 0 FROM [Sales]",
+        "SELECT " + name + "([Product].Members) ON 0 FROM [Sales]",
+        "SELECT [Product].Members." + name + " ON 0 FROM [Sales]",
+        "WITH MEMBER [" + name + "] AS '1' SELECT FROM [Sales]",
+        "WITH MEMBER [Warehouse].[" + name + "].[X] AS '1' SELECT FROM [Sales]",
+        "WITH MEMBER [Measures].[X] AS '\"" + name + "\" * 2' SELECT [Measures].[X] ON 0 FROM Sales",
+        "SELECT FROM [" + name + "]",
+    };
+    for (const std::string &statement : statements) {
+        SCOPED_TRACE(statement.substr(0, 60));
+        const std::string message = errorOf(statement.c_str());
+        EXPECT_LT(message.size(), 700u) << message.substr(0, 300);
+        EXPECT_THAT(message, HasSubstr("nnnnnnnnnn\u2026"));
+    }
+}
+
 // Each chain evaluates on a small stack, as a calculated member's formula or as an axis.
 TEST_F(RetailTest, ChainsOfAnyLengthEvaluate)
 {

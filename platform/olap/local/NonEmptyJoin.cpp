@@ -1,0 +1,812 @@
+// NON EMPTY over a crossjoin, found from the facts.
+//
+// The crossjoin of large sets (every product by every customer) has far more candidate tuples
+// than tuples with a value, so listing the candidates and evaluating a cell for each is both
+// slow and refused past the tuple limit. Instead one pass over the facts that the context keeps
+// (the slicer, the other axes' members, the measures' non-NULL values) marks the combinations of
+// the crossjoined sets' slots that hold a fact, and the tuples are read from those marks in the
+// crossjoin's order. That is a superset of the non-empty tuples: a cell with no fact under it
+// is empty for every stored measure and for a calculated measure that is empty whenever the
+// measures it reads are (emptyWithoutFacts); the callers then evaluate the cells of these
+// tuples as before and drop the empty ones, so the result is the same as that of the full list.
+// Where the facts cannot decide (a calculated member that may have a value without facts, a
+// set of tuples or calculated members among the crossjoined sets), the callers list every
+// candidate as before.
+//
+// When each crossjoined set holds disjoint stored members and every other hierarchy stands at
+// one stored member, a second pass adds up the stored measures of the cells too and puts them
+// into the aggregate cache, so that evaluating the cells reads no fact again.
+
+#include "platform/olap/local/Query.h"
+#include "platform/runtime/Error.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace platform::olap::local::engine {
+
+namespace {
+
+constexpr std::uint32_t outside = 0xFFFFFFFFu;
+constexpr std::size_t blockRows = 1024;
+// Nested formulas deeper than this are not looked into: the candidates are listed instead.
+constexpr int maxFormulaDepth = 64;
+
+// One crossjoined set: a slot per leaf, the slots' positions in the set.
+struct JoinPart
+{
+    int hierarchy = 0;
+    const LeafColumn *column = nullptr;
+    std::vector<std::uint32_t> slotOf; // leaf -> slot, or `outside`
+    std::uint32_t slotCount = 0;
+    std::uint64_t stride = 1; // of the slot in a fact's key
+    // One slot per position (disjoint members, none repeated): slot = position. Otherwise the
+    // slots are the intervals between the members' leaf bounds, each in one or more positions:
+    // those of slot s are positions[firstPosition[s], firstPosition[s + 1]).
+    bool oneToOne = true;
+    std::vector<std::uint32_t> firstPosition;
+    std::vector<std::uint32_t> positions;
+    std::uint64_t positionStride = 1; // of the position in a tuple's key
+};
+
+// Facts kept only within some leaves of a hierarchy.
+struct JoinFilter
+{
+    const LeafColumn *column = nullptr;
+    std::uint32_t lo = 0; // one range [lo, lo + width) when `keep` is empty
+    std::uint32_t width = 0;
+    std::vector<std::uint8_t> keep; // leaf -> 1 when kept
+};
+
+struct JoinPlan
+{
+    std::vector<JoinPart> parts;
+    std::vector<JoinFilter> filters;
+    // A fact counts when any of these columns has a value in it; none: every fact counts.
+    std::vector<const ValueColumn *> valueColumns;
+    std::uint64_t grid = 1; // slot combinations
+};
+
+// The key of each fact of rows [row0, row0 + n) that the plan keeps, and its row in the block;
+// returns how many.
+std::size_t keysOfBlock(const JoinPlan &plan, std::size_t row0, std::size_t n, std::uint64_t *key,
+                        std::uint32_t *pick)
+{
+    std::uint8_t ok[blockRows];
+    std::fill(ok, ok + n, std::uint8_t(1));
+    std::fill(key, key + n, std::uint64_t(0));
+    for (const JoinFilter &f : plan.filters) {
+        f.column->visit([&](auto column) {
+            const auto *c = column.data() + row0;
+            if (f.keep.empty()) {
+                for (std::size_t i = 0; i < n; ++i)
+                    ok[i] &= std::uint8_t(std::uint32_t(c[i] - f.lo) < f.width);
+            } else {
+                const std::uint8_t *keep = f.keep.data();
+                for (std::size_t i = 0; i < n; ++i)
+                    ok[i] &= keep[c[i]];
+            }
+        });
+    }
+    for (const JoinPart &p : plan.parts) {
+        p.column->visit([&](auto column) {
+            const auto *c = column.data() + row0;
+            const std::uint32_t *slotOf = p.slotOf.data();
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t s = slotOf[c[i]];
+                ok[i] &= std::uint8_t(s != outside);
+                key[i] += std::uint64_t(s) * p.stride;
+            }
+        });
+    }
+    if (!plan.valueColumns.empty()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!ok[i])
+                continue;
+            bool value = false;
+            for (const ValueColumn *vc : plan.valueColumns)
+                value = value || !vc->isNull(row0 + i);
+            ok[i] = value;
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        key[kept] = key[i];
+        pick[kept] = std::uint32_t(i);
+        kept += ok[i];
+    }
+    return kept;
+}
+
+// Calls f(row, key) for every fact of [begin, end) that the plan keeps.
+template <typename F>
+void forKeptFacts(const JoinPlan &plan, std::size_t begin, std::size_t end, F &&f)
+{
+    std::uint64_t key[blockRows];
+    std::uint32_t pick[blockRows];
+    for (std::size_t row0 = begin; row0 < end; row0 += blockRows) {
+        const std::size_t n = std::min(blockRows, end - row0);
+        const std::size_t kept = keysOfBlock(plan, row0, n, key, pick);
+        for (std::size_t i = 0; i < kept; ++i)
+            f(row0 + pick[i], key[i]);
+    }
+}
+
+// The largest grid whose combinations are marked in a bitmap (16 MB, or 2 bytes per fact).
+std::uint64_t bitmapLimit(std::size_t rows)
+{
+    return std::max<std::uint64_t>(std::uint64_t(1) << 27, 16 * std::uint64_t(rows));
+}
+
+void sortUnique(std::vector<std::uint64_t> &keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
+
+// The ascending keys of the slot combinations that hold a kept fact. A bitmap over the grid
+// when it is small enough, else sorted lists per thread.
+std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts, int threads,
+                                    std::size_t rowsPerThread)
+{
+    const std::size_t rows = facts.rowCount;
+    threads = int(std::clamp<std::size_t>(rows / std::max<std::size_t>(1, rowsPerThread), 1,
+                                          std::size_t(std::max(1, threads))));
+    const std::size_t per = (rows + std::size_t(threads) - 1) / std::size_t(threads);
+    const auto inThreads = [&](const auto &work) {
+        if (threads == 1) {
+            work(0, std::size_t(0), rows);
+            return;
+        }
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t) {
+            const std::size_t begin = std::min(rows, per * std::size_t(t));
+            const std::size_t end = std::min(rows, begin + per);
+            workers.emplace_back([&work, t, begin, end] { work(t, begin, end); });
+        }
+        for (std::thread &w : workers)
+            w.join();
+    };
+    std::vector<std::uint64_t> keys;
+    if (plan.grid <= bitmapLimit(rows)) {
+        std::vector<std::uint64_t> bits(std::size_t((plan.grid + 63) / 64), 0);
+        inThreads([&](int, std::size_t begin, std::size_t end) {
+            forKeptFacts(plan, begin, end, [&](std::size_t, std::uint64_t key) {
+                std::uint64_t &word = bits[std::size_t(key >> 6)];
+                const std::uint64_t bit = std::uint64_t(1) << (key & 63);
+                std::atomic_ref<std::uint64_t> shared(word);
+                if (!(shared.load(std::memory_order_relaxed) & bit))
+                    shared.fetch_or(bit, std::memory_order_relaxed);
+            });
+        });
+        std::size_t count = 0;
+        for (std::uint64_t w : bits)
+            count += std::size_t(std::popcount(w));
+        keys.reserve(count);
+        for (std::size_t w = 0; w < bits.size(); ++w) {
+            for (std::uint64_t b = bits[w]; b != 0; b &= b - 1)
+                keys.push_back(std::uint64_t(w) * 64 + std::uint64_t(std::countr_zero(b)));
+        }
+        return keys;
+    }
+    std::vector<std::vector<std::uint64_t>> lists(static_cast<std::size_t>(threads));
+    inThreads([&](int t, std::size_t begin, std::size_t end) {
+        std::vector<std::uint64_t> &list = lists[std::size_t(t)];
+        std::size_t compacted = 0;
+        forKeptFacts(plan, begin, end, [&](std::size_t, std::uint64_t key) {
+            list.push_back(key);
+            if (list.size() >= 2 * compacted + (std::size_t(1) << 20)) {
+                sortUnique(list);
+                compacted = list.size();
+            }
+        });
+        sortUnique(list);
+    });
+    for (std::vector<std::uint64_t> &list : lists) {
+        keys.insert(keys.end(), list.begin(), list.end());
+        std::vector<std::uint64_t>().swap(list);
+    }
+    sortUnique(keys);
+    return keys;
+}
+
+} // namespace
+
+// The sets of a crossjoin written with CrossJoin or * (nested ones flattened, a set in braces
+// looked into); false when `e` is no crossjoin.
+bool Query::crossJoinParts(int e, std::vector<int> &parts) const
+{
+    const auto flatten = [&](const auto &self, int at) -> bool {
+        const Expr &x = m_exprs[std::size_t(at)];
+        const auto child = [&](int i) { return int(m_children[x.first + std::uint32_t(i)]); };
+        if (x.type != Type::Set) {
+            parts.push_back(at);
+            return false;
+        }
+        if (x.op == Op::SetLiteral && x.count == 1
+            && m_exprs[std::size_t(child(0))].type == Type::Set)
+            return self(self, child(0));
+        if (x.op != Op::CrossJoin) {
+            parts.push_back(at);
+            return false;
+        }
+        if (!x.chained) {
+            for (std::uint32_t i = 0; i < x.count; ++i)
+                self(self, child(int(i)));
+            return true;
+        }
+        int first = at;
+        while (m_exprs[std::size_t(first)].chained)
+            --first;
+        for (int link = first + 1; link <= at; ++link) {
+            if (m_exprs[std::size_t(link)].op != Op::CrossJoin) {
+                parts.push_back(at);
+                return false;
+            }
+        }
+        self(self, first);
+        for (int link = first + 1; link <= at; ++link)
+            self(self, int(m_children[m_exprs[std::size_t(link)].first + 1]));
+        return true;
+    };
+    parts.clear();
+    if (!flatten(flatten, e) || parts.size() < 2) {
+        parts.clear();
+        return false;
+    }
+    return true;
+}
+
+// Whether the value of `e` is empty whenever every stored measure it reads at the current
+// cell is empty; those measures are added to `measures`. Empty cells go through + and - only
+// when both operands are empty, through * and ^ when either is, through / when the numerator
+// is (see Query::arithmetic).
+bool Query::emptyWithoutFacts(int e, std::vector<std::int32_t> &measures, int depth) const
+{
+    if (depth > maxFormulaDepth)
+        return false;
+    const Expr &x = m_exprs[std::size_t(e)];
+    if (x.type == Type::Member && x.op == Op::MemberRef) {
+        const Mem m = x.member;
+        if (m.hierarchy != 0)
+            return false;
+        if (m.isStored()) {
+            measures.push_back(m.id);
+            return true;
+        }
+        if (!m.isCalculated())
+            return false;
+        const CalcMember &calc = m_calcs[std::size_t(m.calcIndex())];
+        return calc.error.isEmpty() && calc.formula >= 0
+               && emptyWithoutFacts(calc.formula, measures, depth + 1);
+    }
+    if (x.type != Type::Value)
+        return false;
+    const auto right = [&](int link) {
+        return int(m_children[m_exprs[std::size_t(link)].first + 1]);
+    };
+    // Combines the left operand's answer with operator `link`'s right operand.
+    const auto combine = [&](int link, bool left, std::vector<std::int32_t> &leftMeasures) {
+        std::vector<std::int32_t> rightMeasures;
+        const bool r = emptyWithoutFacts(right(link), rightMeasures, depth + 1);
+        switch (m_exprs[std::size_t(link)].op) {
+        case Op::Add:
+        case Op::Subtract:
+            leftMeasures.insert(leftMeasures.end(), rightMeasures.begin(), rightMeasures.end());
+            return left && r;
+        case Op::Multiply:
+        case Op::Power:
+            if (!left) {
+                leftMeasures = std::move(rightMeasures);
+                return r;
+            }
+            if (r)
+                leftMeasures.insert(leftMeasures.end(), rightMeasures.begin(), rightMeasures.end());
+            return true;
+        case Op::Divide:
+            return left;
+        default:
+            return false;
+        }
+    };
+    switch (x.op) {
+    case Op::Negate:
+    case Op::Plus:
+        return emptyWithoutFacts(int(m_children[x.first]), measures, depth + 1);
+    case Op::Add:
+    case Op::Subtract:
+    case Op::Multiply:
+    case Op::Divide:
+    case Op::Power: {
+        int first = e;
+        while (m_exprs[std::size_t(first)].chained)
+            --first;
+        std::vector<std::int32_t> found;
+        bool empty =
+            emptyWithoutFacts(int(m_children[m_exprs[std::size_t(first)].first]), found, depth + 1);
+        for (int link = first; link <= e; ++link)
+            empty = combine(link, empty, found);
+        if (empty)
+            measures.insert(measures.end(), found.begin(), found.end());
+        return empty;
+    }
+    default:
+        return false;
+    }
+}
+
+TupleList Query::crossJoinAll(const std::vector<TupleList> &parts, const Expr &at)
+{
+    TupleList result = parts[0];
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        result = crossJoin(result, parts[i], at);
+    return result;
+}
+
+// The tuples of the crossjoin of `parts` (in its order) that may hold a value in the current
+// context where the hierarchies of `over` take any of their members: every tuple with a fact
+// under it. False, with `out` untouched, when the facts cannot decide.
+bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
+                         const std::vector<const TupleList *> &over, const Expr &at, TupleList &out)
+{
+    if (!m_limits.factJoin || parts.empty())
+        return false;
+    std::vector<int> partOf(std::size_t(m_hierarchyCount), -1);
+    std::vector<int> hierarchies;
+    double candidates = 1;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const TupleList &set = parts[p];
+        if (set.arity() != 1)
+            return false;
+        const int h = set.hierarchies()[0];
+        if (h <= 0 || hier(h).isMeasures || hier(h).factColumn < 0 || partOf[std::size_t(h)] >= 0)
+            return false;
+        for (const Mem &m : set.members()) {
+            if (!m.isStored())
+                return false;
+        }
+        partOf[std::size_t(h)] = int(p);
+        hierarchies.push_back(h);
+        candidates *= double(set.size());
+    }
+    // Position keys must fit in 64 bits.
+    if (candidates > double(std::uint64_t(1) << 62))
+        return false;
+    if (std::any_of(m_consumed.begin(), m_consumed.end(), [](std::uint8_t c) { return c != 0; }))
+        return false;
+    const auto emptyResult = [&] {
+        out = TupleList(hierarchies);
+        return true;
+    };
+    if (candidates == 0)
+        return emptyResult();
+
+    // The members each other hierarchy takes: from the sets of `over`, else the context's.
+    std::vector<std::vector<Mem>> context(static_cast<std::size_t>(m_hierarchyCount));
+    std::vector<bool> fromOver(std::size_t(m_hierarchyCount), false);
+    for (const TupleList *set : over) {
+        if (set->empty())
+            return emptyResult(); // no cell at all
+        for (int h : set->hierarchies()) {
+            if (partOf[std::size_t(h)] >= 0)
+                return false;
+            fromOver[std::size_t(h)] = true;
+        }
+        for (std::size_t i = 0; i < set->size(); ++i) {
+            const std::span<const Mem> tuple = set->tuple(i);
+            if (std::any_of(tuple.begin(), tuple.end(), [](Mem m) { return m.isNull(); }))
+                continue; // an empty cell
+            for (const Mem &m : tuple)
+                context[std::size_t(m.hierarchy)].push_back(m);
+        }
+    }
+    for (int h = 0; h < m_hierarchyCount; ++h) {
+        if (partOf[std::size_t(h)] >= 0)
+            continue;
+        std::vector<Mem> &members = context[std::size_t(h)];
+        if (!fromOver[std::size_t(h)]) {
+            const Mem m = m_members[std::size_t(h)];
+            if (m.isNull())
+                return emptyResult(); // cellValue: a null member makes every cell empty
+            members.push_back(m);
+        }
+        if (members.empty())
+            return emptyResult(); // every tuple of `over` holds a null member
+        std::sort(members.begin(), members.end(), [](Mem a, Mem b) { return a.id < b.id; });
+        members.erase(std::unique(members.begin(), members.end()), members.end());
+    }
+
+    // The measures read, and whether the cells' values can be added up here.
+    std::vector<std::int32_t> measures;
+    bool prefill = true;
+    for (const Mem &m : context[0]) {
+        if (m.isStored()) {
+            measures.push_back(m.id);
+            continue;
+        }
+        const CalcMember &calc = m_calcs[std::size_t(m.calcIndex())];
+        if (!calc.error.isEmpty() || calc.formula < 0
+            || !emptyWithoutFacts(calc.formula, measures, 0))
+            return false;
+    }
+    std::sort(measures.begin(), measures.end());
+    measures.erase(std::unique(measures.begin(), measures.end()), measures.end());
+
+    JoinPlan plan;
+    const FactStore &facts = m_cube.facts;
+    bool everyFact = measures.empty();
+    for (std::int32_t id : measures) {
+        const MeasureStore &measure = m_cube.measures[std::size_t(id)];
+        const ValueColumn &column = facts.values[std::size_t(measure.valueColumn)];
+        if (measure.aggregator == Aggregator::Count
+            || measure.aggregator == Aggregator::DistinctCount || column.nullBits.empty())
+            everyFact = true;
+        else
+            plan.valueColumns.push_back(&column);
+    }
+    if (everyFact)
+        plan.valueColumns.clear();
+
+    // The other hierarchies' members as leaf filters.
+    for (int h = 1; h < m_hierarchyCount; ++h) {
+        if (partOf[std::size_t(h)] >= 0)
+            continue;
+        const HierarchyStore &hs = hier(h);
+        std::vector<LeafRange> ranges;
+        for (const Mem &m : context[std::size_t(h)]) {
+            if (m.isStored()) {
+                const MemberNode &node = hs.members[std::size_t(m.id)];
+                ranges.emplace_back(node.leafLo, node.leafHi);
+                continue;
+            }
+            // The aggregate of a slicer set of stored members: the facts under any of them.
+            const CalcMember &calc = m_calcs[std::size_t(m.calcIndex())];
+            if (!calc.hidden || m_slicer.arity() != 1 || m_slicer.hierarchies()[0] != h)
+                return false;
+            for (const Mem &s : m_slicer.members()) {
+                if (!s.isStored())
+                    return false;
+                const MemberNode &node = hs.members[std::size_t(s.id)];
+                ranges.emplace_back(node.leafLo, node.leafHi);
+            }
+            prefill = false;
+        }
+        if (context[std::size_t(h)].size() != 1)
+            prefill = false;
+        ranges = mergedRanges(std::move(ranges));
+        if (isFull(ranges, hs.leafCount()))
+            continue;
+        if (hs.factColumn < 0)
+            return false;
+        JoinFilter filter;
+        filter.column = &facts.leaves[std::size_t(hs.factColumn)];
+        if (ranges.size() == 1) {
+            filter.lo = ranges[0].first;
+            filter.width = ranges[0].second - ranges[0].first;
+        } else {
+            filter.keep.assign(hs.leafCount(), 0);
+            for (const LeafRange &r : ranges)
+                std::fill(filter.keep.begin() + r.first, filter.keep.begin() + r.second, 1);
+        }
+        plan.filters.push_back(std::move(filter));
+    }
+
+    // The crossjoined sets' slots.
+    for (const TupleList &set : parts) {
+        const int h = set.hierarchies()[0];
+        const HierarchyStore &hs = hier(h);
+        JoinPart part;
+        part.hierarchy = h;
+        part.column = &facts.leaves[std::size_t(hs.factColumn)];
+        part.slotOf.assign(hs.leafCount(), outside);
+        std::vector<LeafRange> ranges;
+        for (const Mem &m : set.members()) {
+            const MemberNode &node = hs.members[std::size_t(m.id)];
+            ranges.emplace_back(node.leafLo, node.leafHi);
+        }
+        std::vector<LeafRange> sorted = ranges;
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 1; i < sorted.size() && part.oneToOne; ++i)
+            part.oneToOne = sorted[i - 1].second <= sorted[i].first;
+        if (part.oneToOne) {
+            part.slotCount = std::uint32_t(ranges.size());
+            for (std::size_t p = 0; p < ranges.size(); ++p) {
+                std::fill(part.slotOf.begin() + ranges[p].first,
+                          part.slotOf.begin() + ranges[p].second, std::uint32_t(p));
+            }
+        } else {
+            // Slots: the intervals between the members' bounds that some member covers.
+            std::vector<std::uint32_t> bounds;
+            for (const LeafRange &r : ranges) {
+                bounds.push_back(r.first);
+                bounds.push_back(r.second);
+            }
+            std::sort(bounds.begin(), bounds.end());
+            bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+            const std::vector<LeafRange> covered = mergedRanges(ranges);
+            std::vector<std::uint32_t> slotAt(bounds.size(), outside); // interval b -> slot
+            std::uint32_t slotCount = 0;
+            std::size_t c = 0;
+            for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
+                while (c < covered.size() && covered[c].second <= bounds[b])
+                    ++c;
+                if (c < covered.size() && covered[c].first <= bounds[b]) {
+                    slotAt[b] = slotCount++;
+                    std::fill(part.slotOf.begin() + bounds[b], part.slotOf.begin() + bounds[b + 1],
+                              slotAt[b]);
+                }
+            }
+            part.slotCount = slotCount;
+            std::vector<std::vector<std::uint32_t>> of(slotCount);
+            for (std::size_t p = 0; p < ranges.size(); ++p) {
+                const auto b0 = std::lower_bound(bounds.begin(), bounds.end(), ranges[p].first);
+                for (auto b = b0; b + 1 < bounds.end() && *b < ranges[p].second; ++b)
+                    of[slotAt[std::size_t(b - bounds.begin())]].push_back(std::uint32_t(p));
+            }
+            part.firstPosition.push_back(0);
+            for (const std::vector<std::uint32_t> &list : of) {
+                part.positions.insert(part.positions.end(), list.begin(), list.end());
+                part.firstPosition.push_back(std::uint32_t(part.positions.size()));
+            }
+        }
+        plan.parts.push_back(std::move(part));
+    }
+    // Strides: the last set varies fastest, so that keys ascend in the crossjoin's order.
+    double grid = 1;
+    std::uint64_t positionStride = 1;
+    for (std::size_t p = plan.parts.size(); p-- > 0;) {
+        JoinPart &part = plan.parts[p];
+        part.stride = plan.grid;
+        part.positionStride = positionStride;
+        grid *= double(std::max<std::uint32_t>(1, part.slotCount));
+        plan.grid *= std::max<std::uint32_t>(1, part.slotCount);
+        positionStride *= std::uint64_t(parts[p].size());
+    }
+    if (grid > double(std::uint64_t(1) << 62))
+        return false;
+
+    const std::vector<std::uint64_t> keys =
+        factKeys(plan, facts, m_limits.threads, m_limits.rowsPerThread);
+    ++m_state.stats.passes;
+    m_state.stats.factsRead += std::int64_t(facts.rowCount);
+
+    const bool oneToOne = std::all_of(plan.parts.begin(), plan.parts.end(),
+                                      [](const JoinPart &p) { return p.oneToOne; });
+    out = TupleList(hierarchies);
+    if (oneToOne) {
+        checkSize(keys.size(), at);
+        std::vector<Mem> &members = out.members();
+        members.resize(keys.size() * plan.parts.size());
+        Mem *to = members.data();
+        for (std::uint64_t key : keys) {
+            for (std::size_t p = 0; p < plan.parts.size(); ++p) {
+                const JoinPart &part = plan.parts[p];
+                *to++ = parts[p].member(std::size_t((key / part.stride) % part.slotCount), 0);
+            }
+        }
+    } else {
+        // Each slot combination stands in every tuple of the positions that hold its slots.
+        std::vector<std::uint64_t> tuples;
+        std::size_t compacted = 0;
+        for (std::uint64_t key : keys) {
+            const auto expand = [&](const auto &self, std::size_t p, std::uint64_t sum) -> void {
+                if (p == plan.parts.size()) {
+                    tuples.push_back(sum);
+                    return;
+                }
+                const JoinPart &part = plan.parts[p];
+                const std::uint32_t slot = std::uint32_t((key / part.stride) % part.slotCount);
+                if (part.oneToOne) {
+                    self(self, p + 1, sum + slot * part.positionStride);
+                    return;
+                }
+                for (std::uint32_t i = part.firstPosition[slot]; i < part.firstPosition[slot + 1];
+                     ++i)
+                    self(self, p + 1, sum + part.positions[i] * part.positionStride);
+            };
+            expand(expand, 0, 0);
+            if (tuples.size() >= 2 * compacted + (std::size_t(1) << 20)) {
+                sortUnique(tuples);
+                compacted = tuples.size();
+                checkSize(tuples.size(), at);
+            }
+        }
+        sortUnique(tuples);
+        checkSize(tuples.size(), at);
+        out.reserve(tuples.size());
+        for (std::uint64_t key : tuples) {
+            for (std::size_t p = 0; p < plan.parts.size(); ++p) {
+                const std::uint64_t stride = plan.parts[p].positionStride;
+                out.appendMember(parts[p].member(std::size_t((key / stride) % parts[p].size()), 0));
+            }
+        }
+        return true;
+    }
+    if (!prefill || keys.empty())
+        return true;
+
+    // The cells' stored measures, added up in a second pass over the same facts. Distinct
+    // counts are left to the aggregator.
+    JoinCells cells;
+    struct Sums
+    {
+        const ValueColumn *column;
+        Aggregator aggregator;
+        std::vector<double> sums;          // Sum, Avg
+        std::vector<double> lo, hi;        // Min, Max
+        std::vector<std::uint32_t> values; // facts with a value
+    };
+    std::vector<Sums> sums;
+    for (std::int32_t id : measures) {
+        const MeasureStore &measure = m_cube.measures[std::size_t(id)];
+        if (measure.aggregator == Aggregator::DistinctCount)
+            continue;
+        cells.measures.push_back(id);
+        Sums s{&facts.values[std::size_t(measure.valueColumn)], measure.aggregator, {}, {}, {}, {}};
+        if (measure.aggregator == Aggregator::Sum || measure.aggregator == Aggregator::Avg)
+            s.sums.assign(keys.size(), 0.0);
+        if (measure.aggregator == Aggregator::Min)
+            s.lo.assign(keys.size(), std::numeric_limits<double>::infinity());
+        if (measure.aggregator == Aggregator::Max)
+            s.hi.assign(keys.size(), -std::numeric_limits<double>::infinity());
+        if (!s.column->nullBits.empty())
+            s.values.assign(keys.size(), 0);
+        sums.push_back(std::move(s));
+    }
+    if (sums.empty())
+        return true;
+    cells.fixed.assign(std::size_t(m_hierarchyCount), -1);
+    for (int h = 1; h < m_hierarchyCount; ++h) {
+        if (partOf[std::size_t(h)] < 0)
+            cells.fixed[std::size_t(h)] = context[std::size_t(h)][0].id;
+    }
+    for (const JoinPart &part : plan.parts) {
+        cells.hierarchies.push_back(part.hierarchy);
+        cells.strides.push_back(part.stride);
+        std::vector<std::uint32_t> slotOf(hier(part.hierarchy).members.size(), outside);
+        const TupleList &set = parts[std::size_t(partOf[std::size_t(part.hierarchy)])];
+        for (std::size_t p = 0; p < set.size(); ++p)
+            slotOf[std::size_t(set.member(p, 0).id)] = std::uint32_t(p);
+        cells.slotOf.push_back(std::move(slotOf));
+    }
+    if (plan.grid <= bitmapLimit(facts.rowCount)) {
+        cells.bits.assign(std::size_t((plan.grid + 63) / 64), 0);
+        for (std::uint64_t key : keys)
+            cells.bits[std::size_t(key >> 6)] |= std::uint64_t(1) << (key & 63);
+        cells.rank.resize(cells.bits.size());
+        std::uint32_t before = 0;
+        for (std::size_t w = 0; w < cells.bits.size(); ++w) {
+            cells.rank[w] = before;
+            before += std::uint32_t(std::popcount(cells.bits[w]));
+        }
+    } else {
+        cells.keys = keys;
+    }
+    // Each thread adds up the cells of one range of keys, reading every fact: a cell's facts
+    // are added in the order of their rows, whatever the number of threads.
+    std::vector<std::uint32_t> rowsIn(keys.size(), 0);
+    const auto addFact = [&](std::size_t row, std::size_t i) {
+        ++rowsIn[i];
+        for (Sums &s : sums) {
+            if (!s.values.empty()) {
+                if (s.column->isNull(row))
+                    continue;
+                ++s.values[i];
+            }
+            if (s.column->values.empty())
+                continue;
+            const double v = s.column->values[row];
+            if (!s.sums.empty())
+                s.sums[i] += v;
+            if (!s.lo.empty())
+                s.lo[i] = std::min(s.lo[i], v);
+            if (!s.hi.empty())
+                s.hi[i] = std::max(s.hi[i], v);
+        }
+    };
+    const auto addUp = [&](std::size_t first, std::size_t end) {
+        const std::uint64_t lo = keys[first];
+        const std::uint64_t hi = end < keys.size() ? keys[end] : plan.grid;
+        forKeptFacts(plan, 0, facts.rowCount, [&](std::size_t row, std::uint64_t key) {
+            if (key < lo || key >= hi)
+                return;
+            addFact(row, cells.indexOf(key));
+        });
+    };
+    const std::size_t threads =
+        std::clamp<std::size_t>(facts.rowCount / std::max<std::size_t>(1, m_limits.rowsPerThread),
+                                1, std::size_t(std::max(1, m_limits.threads)));
+    if (threads == 1 || keys.size() < threads) {
+        addUp(0, keys.size());
+    } else {
+        std::vector<std::thread> workers;
+        for (std::size_t t = 0; t < threads; ++t) {
+            workers.emplace_back(addUp, keys.size() * t / threads, keys.size() * (t + 1) / threads);
+        }
+        for (std::thread &w : workers)
+            w.join();
+    }
+    ++m_state.stats.passes;
+    m_state.stats.factsRead += std::int64_t(facts.rowCount);
+
+    for (const Sums &s : sums) {
+        std::vector<CellValue> values(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const std::uint32_t count = s.values.empty() ? rowsIn[i] : s.values[i];
+            CellValue cell;
+            switch (s.aggregator) {
+            case Aggregator::Sum:
+                cell = {s.sums[i], count == 0};
+                break;
+            case Aggregator::Count:
+                cell = {double(count), rowsIn[i] == 0};
+                break;
+            case Aggregator::Min:
+                cell = {s.lo[i], count == 0};
+                break;
+            case Aggregator::Max:
+                cell = {s.hi[i], count == 0};
+                break;
+            case Aggregator::Avg:
+                cell = {count == 0 ? 0.0 : s.sums[i] / double(count), count == 0};
+                break;
+            case Aggregator::DistinctCount:
+                break;
+            }
+            if (cell.empty)
+                cell.value = 0;
+            values[i] = cell;
+        }
+        cells.values.push_back(std::move(values));
+    }
+    m_state.stats.cellsLoaded += std::int64_t(keys.size() * sums.size());
+    // A few recent ones: a crossjoin evaluated again and again (in Generate) keeps no more.
+    if (m_joinCells.size() >= 4)
+        m_joinCells.erase(m_joinCells.begin());
+    m_joinCells.push_back(std::move(cells));
+    return true;
+}
+
+std::size_t JoinCells::indexOf(std::uint64_t key) const
+{
+    if (!bits.empty()) {
+        const std::uint64_t below = (std::uint64_t(1) << (key & 63)) - 1;
+        return rank[std::size_t(key >> 6)]
+               + std::size_t(std::popcount(bits[std::size_t(key >> 6)] & below));
+    }
+    return std::size_t(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
+}
+
+const CellValue *JoinCells::find(const std::int32_t *key) const
+{
+    static const CellValue empty;
+    const auto measure = std::find(measures.begin(), measures.end(), key[0]);
+    if (measure == measures.end())
+        return nullptr;
+    for (std::size_t h = 1; h < fixed.size(); ++h) {
+        if (fixed[h] >= 0 && key[h] != fixed[h])
+            return nullptr;
+    }
+    std::uint64_t gridKey = 0;
+    for (std::size_t p = 0; p < hierarchies.size(); ++p) {
+        const std::int32_t id = key[hierarchies[p]];
+        const std::vector<std::uint32_t> &slot = slotOf[p];
+        if (id < 0 || std::size_t(id) >= slot.size() || slot[std::size_t(id)] == outside)
+            return nullptr;
+        gridKey += std::uint64_t(slot[std::size_t(id)]) * strides[p];
+    }
+    // A combination without a fact is an empty cell.
+    if (!bits.empty()) {
+        if (!((bits[std::size_t(gridKey >> 6)] >> (gridKey & 63)) & 1))
+            return &empty;
+    } else if (!std::binary_search(keys.begin(), keys.end(), gridKey)) {
+        return &empty;
+    }
+    return &values[std::size_t(measure - measures.begin())][indexOf(gridKey)];
+}
+
+} // namespace platform::olap::local::engine

@@ -1,0 +1,332 @@
+// NON EMPTY over crossjoins, found from the facts: the tuples and figures against SQL over the
+// sample cube's star schema; the same positions and cells, in the same order, as when every
+// candidate tuple is listed and evaluated (the engine's factJoin option off); crossjoins past
+// the tuple limit that answer now, and statements that still have to list too much.
+
+#include "platform/olap/local/CubeBuilder.h"
+#include "platform/olap/local/CubeLoader.h"
+#include "platform/olap/local/MdxEngine.h"
+#include "platform/runtime/Error.h"
+#include "tests/platform/olap/CubeFixtures.h"
+#include "tests/platform/olap/local/MdxTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <map>
+
+using namespace platform::olap;
+using namespace platform::olap::local;
+using ::testing::HasSubstr;
+
+namespace {
+
+// Rows of a query: every column but the last joined by "*" -> the last as a number.
+std::map<std::string, double> sqlRows(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    std::map<std::string, double> rows;
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+        const int n = sqlite3_column_count(stmt);
+        std::string key;
+        for (int c = 0; c + 1 < n; ++c) {
+            if (c > 0)
+                key += '*';
+            key += reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
+        }
+        rows[key] = sqlite3_column_double(stmt, n - 1);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The rows of a result with one column: the tuple's unique names joined by "*" -> the cell.
+std::map<std::string, double> resultRows(const CellsetData &data)
+{
+    std::map<std::string, double> rows;
+    const CellsetData::Axis &axis = data.axes.at(1);
+    EXPECT_EQ(data.axes.at(0).positionCount, 1);
+    for (int p = 0; p < axis.positionCount; ++p) {
+        QStringList names;
+        for (int m = 0; m < axis.dimensionCount(); ++m)
+            names.append(axis.member(p, m).uniqueName);
+        rows[names.join(QLatin1Char('*')).toStdString()] = data.value(p).toDouble();
+    }
+    return rows;
+}
+
+// Unique names as the sample cube spells them, built in SQL.
+#define PRODUCT_LEAF                                                                               \
+    "'[Product].[' || p.product_family || '].[' || p.product_department || '].[' || "              \
+    "p.product_category || '].[' || p.product_name || ']'"
+#define PRODUCT_CATEGORY                                                                           \
+    "'[Product].[' || p.product_family || '].[' || p.product_department || '].[' || "              \
+    "p.product_category || ']'"
+#define PRODUCT_DEPARTMENT                                                                         \
+    "'[Product].[' || p.product_family || '].[' || p.product_department || ']'"
+#define CUSTOMER_LEAF                                                                              \
+    "'[Customer].[' || c.country || '].[' || c.state_province || '].[' || c.city || '].[' || "     \
+    "c.fullname || ']'"
+#define CUSTOMER_STATE "'[Customer].[' || c.country || '].[' || c.state_province || ']'"
+#define STORE_CITY                                                                                 \
+    "'[Store].[' || s.store_country || '].[' || s.store_state || '].[' || s.store_city || ']'"
+#define STORE_COUNTRY "'[Store].[' || s.store_country || ']'"
+#define STAR                                                                                       \
+    " FROM sales_fact f JOIN product p USING (product_id) JOIN customer c USING (customer_id) "    \
+    "JOIN store s USING (store_id) JOIN time_by_day t USING (time_id) "
+
+struct SqlCase
+{
+    const char *name;
+    const char *statement;
+    const char *sql;
+};
+
+// Without a slicer the time stands at its default member, the first year (no All member).
+const SqlCase sqlCases[] = {
+    {"product and customer leaves under a year (15.3 million candidates)",
+     "SELECT {[Measures].[Unit Sales]} ON AXIS(0), NON EMPTY CROSSJOIN(Descendants([Product]."
+     "[All Products], [Product].[Product]), Descendants([Customer].[All Customers], "
+     "[Customer].[Customer])) ON AXIS(1) FROM [Sales] WHERE ([Time].[2022])",
+     "SELECT " PRODUCT_LEAF ", " CUSTOMER_LEAF ", SUM(unit_sales)" STAR
+     "WHERE t.the_year = 2022 GROUP BY f.product_id, f.customer_id"},
+    {"categories and cities, no slicer",
+     "SELECT {[Measures].[Store Sales]} ON 0, NON EMPTY [Product].[Category].Members * "
+     "[Store].[City].Members ON 1 FROM [Sales]",
+     "SELECT " PRODUCT_CATEGORY ", " STORE_CITY ", SUM(store_sales)" STAR
+     "WHERE t.the_year = 2021 GROUP BY 1, 2"},
+    {"three dimensions at inner levels under a quarter",
+     "SELECT {[Measures].[Sales Count]} ON 0, NON EMPTY CROSSJOIN([Product].[Department]."
+     "Members, CROSSJOIN([Customer].[State].Members, [Store].[Country].Members)) ON 1 "
+     "FROM [Sales] WHERE ([Time].[2023].[Q2])",
+     "SELECT " PRODUCT_DEPARTMENT ", " CUSTOMER_STATE ", " STORE_COUNTRY ", COUNT(*)" STAR
+     "WHERE t.the_year = 2023 AND t.quarter = 'Q2' GROUP BY 1, 2, 3"},
+    {"three dimensions with leaves",
+     "SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY CROSSJOIN(CROSSJOIN([Product].[Product]"
+     ".Members, [Customer].[Customer].Members), [Store].[Country].Members) ON 1 FROM [Sales] "
+     "WHERE ([Time].[2022].[Q4])",
+     "SELECT " PRODUCT_LEAF ", " CUSTOMER_LEAF ", " STORE_COUNTRY ", SUM(unit_sales)" STAR
+     "WHERE t.the_year = 2022 AND t.quarter = 'Q4' GROUP BY f.product_id, f.customer_id, 3"},
+    {"a calculated measure",
+     "WITH MEMBER [Measures].[Margin] AS '([Measures].[Store Sales] - [Measures].[Store Cost])"
+     " / [Measures].[Store Sales]' SELECT {[Measures].[Margin]} ON 0, NON EMPTY "
+     "[Product].[Category].Members * [Customer].[State].Members ON 1 FROM [Sales] WHERE "
+     "([Time].[2023])",
+     "SELECT " PRODUCT_CATEGORY ", " CUSTOMER_STATE ", (SUM(store_sales) - SUM(store_cost)) "
+     "/ SUM(store_sales)" STAR "WHERE t.the_year = 2023 GROUP BY 1, 2"},
+    {"the schema's calculated measure, products under a media type",
+     "SELECT {[Measures].[Profit]} ON 0, NON EMPTY [Product].[Product].Members * "
+     "[Customer].[Customer].Members ON 1 FROM [Sales] WHERE ([Promotion].[Radio], "
+     "[Time].[2021])",
+     "SELECT " PRODUCT_LEAF ", " CUSTOMER_LEAF ", SUM(store_sales) - SUM(store_cost)" STAR
+     "JOIN promotion m USING (promotion_id) WHERE t.the_year = 2021 AND m.media_type = 'Radio' "
+     "GROUP BY f.product_id, f.customer_id"},
+    {"NonEmptyCrossJoin",
+     "SELECT {[Measures].[Unit Sales]} ON 0, NonEmptyCrossJoin([Product].[Product].Members, "
+     "[Customer].[Customer].Members) ON 1 FROM [Sales] WHERE ([Time].[2023])",
+     "SELECT " PRODUCT_LEAF ", " CUSTOMER_LEAF ", SUM(unit_sales)" STAR
+     "WHERE t.the_year = 2023 GROUP BY f.product_id, f.customer_id"},
+    {"NonEmpty of a crossjoin over a measure",
+     "SELECT {[Measures].[Store Cost]} ON 0, NonEmpty([Product].[Product].Members * "
+     "[Customer].[Customer].Members, {[Measures].[Store Cost]}) ON 1 FROM [Sales] WHERE "
+     "([Time].[2022].[Q1])",
+     "SELECT " PRODUCT_LEAF ", " CUSTOMER_LEAF ", SUM(store_cost)" STAR
+     "WHERE t.the_year = 2022 AND t.quarter = 'Q1' GROUP BY f.product_id, f.customer_id"},
+};
+
+class NonEmptyJoinTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        s_path = new QString(s_dir->filePath(QStringLiteral("sample.cub")));
+        s_sample = writeSampleCube(*s_path, 20000, 3);
+        s_retail = loadCubeFile(
+            testing_support::buildFixtureCube(s_dir->path(), QStringLiteral("retail")));
+    }
+    static void TearDownTestSuite()
+    {
+        s_sample.reset();
+        s_retail.reset();
+        delete s_path;
+        delete s_dir;
+    }
+
+    static CellsetData run(const std::shared_ptr<const CubeFile> &file, const char *statement,
+                           bool factJoin = true, std::int64_t cellLimit = 10'000'000)
+    {
+        EngineOptions options;
+        options.factJoin = factJoin;
+        options.cellLimit = cellLimit;
+        options.threads = 3;
+        options.rowsPerThread = 4000; // several threads on the small cube
+        MdxEngine engine(file, options);
+        return engine.execute(QString::fromUtf8(statement));
+    }
+    static std::string errorOf(const std::shared_ptr<const CubeFile> &file, const char *statement,
+                               bool factJoin = true, std::int64_t cellLimit = 10'000'000)
+    {
+        try {
+            run(file, statement, factJoin, cellLimit);
+        } catch (const platform::Error &error) {
+            return error.description().toStdString();
+        }
+        return "(no error)";
+    }
+
+    static QTemporaryDir *s_dir;
+    static QString *s_path;
+    static std::shared_ptr<const CubeFile> s_sample;
+    static std::shared_ptr<const CubeFile> s_retail;
+};
+
+QTemporaryDir *NonEmptyJoinTest::s_dir = nullptr;
+QString *NonEmptyJoinTest::s_path = nullptr;
+std::shared_ptr<const CubeFile> NonEmptyJoinTest::s_sample;
+std::shared_ptr<const CubeFile> NonEmptyJoinTest::s_retail;
+
+TEST_F(NonEmptyJoinTest, TuplesAndFiguresAreThoseOfSql)
+{
+    for (const SqlCase &c : sqlCases) {
+        SCOPED_TRACE(c.name);
+        const std::map<std::string, double> expected = sqlRows(*s_path, c.sql);
+        ASSERT_FALSE(expected.empty());
+        const std::map<std::string, double> actual = resultRows(run(s_sample, c.statement));
+        ASSERT_EQ(actual.size(), expected.size());
+        double expectedSum = 0;
+        double actualSum = 0;
+        for (const auto &[tuple, value] : expected) {
+            const auto found = actual.find(tuple);
+            ASSERT_NE(found, actual.end()) << tuple;
+            EXPECT_NEAR(found->second, value, 1e-9 * std::max(1.0, std::fabs(value))) << tuple;
+            expectedSum += value;
+            actualSum += found->second;
+        }
+        EXPECT_NEAR(actualSum, expectedSum, 1e-6 * std::max(1.0, std::fabs(expectedSum)));
+    }
+}
+
+struct OrderCase
+{
+    bool retail; // else the sample cube
+    const char *statement;
+};
+
+// Statements whose candidates fit the limit: found from the facts or by listing every
+// candidate, the same positions in the same order and the same cells.
+const OrderCase orderCases[] = {
+    // The browser's nest, members of several levels in each set (overlapping leaves).
+    {false, "SELECT Descendants([Time].[2022], [Time].[Quarter], SELF_AND_BEFORE) ON AXIS(0), "
+            "NON EMPTY  CROSSJOIN (Descendants([Product].[Drink], [Product].[Category], "
+            "SELF_AND_BEFORE), Descendants([Store].[All Stores], [Store].[City], "
+            "SELF_AND_BEFORE)) ON AXIS(1) FROM [Sales] WHERE ([Measures].[Unit Sales])"},
+    // Sets in an order of their own: by value, and repeated members.
+    {false, "SELECT {[Measures].[Store Sales]} ON 0, NON EMPTY CROSSJOIN(Order([Product]."
+            "[Category].Members, [Measures].[Unit Sales], BDESC), {[Store].[Mexico], "
+            "[Store].[USA].[CA], [Store].[Mexico]}) ON 1 FROM [Sales]"},
+    {false, "SELECT {[Measures].[Unit Sales], [Measures].[Profit]} ON 0, NON EMPTY "
+            "TopCount([Customer].[City].Members, 40, [Measures].[Unit Sales]) * "
+            "Tail([Product].[Product].Members, 60) * [Promotion].[Media Type].Members ON 1 "
+            "FROM [Sales] WHERE ([Time].[2023].[Q3])"},
+    // Crossjoins on both axes, NON EMPTY on both.
+    {false, "SELECT NON EMPTY [Time].[Quarter].Members * {[Measures].[Unit Sales]} ON 0, "
+            "NON EMPTY {CROSSJOIN([Store].[State].Members, Head([Customer].[Customer].Members, "
+            "500))} ON 1 FROM [Sales]"},
+    // A slicer of several members.
+    {false, "SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY [Product].[Category].Members * "
+            "Head([Customer].[Customer].Members, 800) ON 1 FROM [Sales] WHERE "
+            "{[Time].[2021].[Q1], [Time].[2023].[Q4]}"},
+    // Calculated measures the facts cannot decide: a value without facts, a test.
+    {false, "WITH MEMBER [Measures].[One] AS '1' MEMBER [Measures].[Plus] AS "
+            "'[Measures].[Unit Sales] + 1' SELECT {[Measures].[One], [Measures].[Plus]} ON 0, "
+            "NON EMPTY [Product].[Family].Members * [Store].[Store].Members ON 1 FROM [Sales]"},
+    {false, "WITH MEMBER [Measures].[Big] AS 'IIf([Measures].[Unit Sales] > 20, "
+            "[Measures].[Unit Sales], NULL)' SELECT {[Measures].[Big]} ON 0, NON EMPTY "
+            "[Product].[Category].Members * [Store].[City].Members ON 1 FROM [Sales]"},
+    // A calculated member of another hierarchy on the other axis.
+    {false, "WITH MEMBER [Time].[Both] AS '[Time].[2021] + [Time].[2023]' SELECT {[Time].[2022], "
+            "[Time].[Both]} ON 0, NON EMPTY [Product].[Department].Members * "
+            "[Store].[State].Members ON 1 FROM [Sales] WHERE ([Measures].[Unit Sales])"},
+    // The functions, nested in others.
+    {false, "SELECT {[Measures].[Unit Sales]} ON 0, TopCount(NonEmptyCrossJoin([Product]."
+            "[Category].Members, [Customer].[State].Members), 25, [Measures].[Unit Sales]) ON 1 "
+            "FROM [Sales] WHERE ([Time].[2022])"},
+    {false, "SELECT {[Time].[2021], [Time].[2022]} ON 0, Generate([Store].[Country].Members, "
+            "NonEmpty(CROSSJOIN({[Store].CurrentMember}, [Product].[Department].Members), "
+            "{[Measures].[Store Cost]})) ON 1 FROM [Sales]"},
+    // Every aggregator, a NULL value, a distinct count, on the small retail cube.
+    {true, "SELECT {[Measures].[Sales], [Measures].[Orders], [Measures].[Smallest], "
+           "[Measures].[Largest], [Measures].[Mean], [Measures].[Customers], "
+           "[Measures].[Profit]} ON 0, NON EMPTY [Product].[Category].Members * "
+           "[Store].[City].Members ON 1 FROM [Sales] WHERE ([Time].[1997])"},
+    {true, "SELECT {[Measures].[Smallest]} ON 0, NON EMPTY CROSSJOIN([Time].[Month].Members, "
+           "[Product].[Category].Members) ON 1 FROM [Sales]"},
+    {true, "SELECT NON EMPTY CROSSJOIN([Store].[City].Members, {[Measures].[Mean]}) ON 0, "
+           "NON EMPTY Descendants([Time].[1997], [Time].[Month], SELF_AND_BEFORE) * "
+           "[Product].[All Products].Children ON 1 FROM [Sales]"},
+};
+
+TEST_F(NonEmptyJoinTest, PositionsAndCellsAreThoseOfTheFullList)
+{
+    for (const OrderCase &c : orderCases) {
+        SCOPED_TRACE(c.statement);
+        const std::shared_ptr<const CubeFile> &file = c.retail ? s_retail : s_sample;
+        const CellsetData listed = run(file, c.statement, false);
+        const CellsetData found = run(file, c.statement, true);
+        ASSERT_EQ(found.axes.size(), listed.axes.size());
+        for (int a = 0; a < int(listed.axes.size()); ++a)
+            EXPECT_EQ(mdx_test::positions(found, a, true), mdx_test::positions(listed, a, true));
+        EXPECT_GT(listed.cellCount(), 0);
+        EXPECT_EQ(mdx_test::values(found, true), mdx_test::values(listed, true));
+    }
+}
+
+TEST_F(NonEmptyJoinTest, TheLimitHoldsForWhatIsListed)
+{
+    const char *leaves = "SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY CROSSJOIN("
+                         "[Product].[Product].Members, [Customer].[Customer].Members) ON 1 "
+                         "FROM [Sales] WHERE ([Time].[2022])";
+    // Past the limit before: 15.3 million candidates.
+    EXPECT_THAT(errorOf(s_sample, leaves, false),
+                HasSubstr("The set would hold 15300000 tuples, more than the limit of 10000000"));
+    const CellsetData data = run(s_sample, leaves);
+    EXPECT_GT(data.axes[1].positionCount, 1000);
+    // The limit then holds for the tuples with a value.
+    const std::string refused = errorOf(s_sample, leaves, true, 1000);
+    EXPECT_THAT(refused,
+                HasSubstr("The set would hold " + std::to_string(data.axes[1].positionCount)
+                          + " tuples, more than the limit of 1000"));
+    // Without NON EMPTY, a Filter, an Order: every candidate is listed, and refused.
+    for (const char *statement : {
+             "SELECT {[Measures].[Unit Sales]} ON 0, CROSSJOIN([Product].[Product].Members, "
+             "[Customer].[Customer].Members) ON 1 FROM [Sales]",
+             "SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY Filter(CROSSJOIN([Product]."
+             "[Product].Members, [Customer].[Customer].Members), [Measures].[Unit Sales] > 3) "
+             "ON 1 FROM [Sales]",
+             "SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY Order(CROSSJOIN([Product]."
+             "[Product].Members, [Customer].[Customer].Members), [Measures].[Unit Sales], DESC) "
+             "ON 1 FROM [Sales]",
+             // A calculated measure with a value without facts: every candidate is evaluated.
+             "WITH MEMBER [Measures].[One] AS '1' SELECT {[Measures].[One]} ON 0, NON EMPTY "
+             "CROSSJOIN([Product].[Product].Members, [Customer].[Customer].Members) ON 1 "
+             "FROM [Sales]",
+         }) {
+        SCOPED_TRACE(statement);
+        EXPECT_THAT(errorOf(s_sample, statement),
+                    HasSubstr("The set would hold 15300000 tuples, more than the limit of "
+                              "10000000"));
+    }
+}
+
+} // namespace
