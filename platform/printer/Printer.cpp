@@ -4,6 +4,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/runtime/Error.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -568,11 +570,15 @@ void Printer::showPreview()
         connect(m_view, &QPrintPreviewWidget::paintRequested, this,
                 [this](QPrinter *printer) { render(*printer); });
         auto *bar = new QHBoxLayout;
+        // Every button may move to another page: the counter is read again after each.
         const auto button = [&](const char *name, const QString &text, auto action) {
             auto *b = new QPushButton(text, this);
             b->setObjectName(QLatin1String(name));
             b->setAutoDefault(false);
-            connect(b, &QPushButton::clicked, this, action);
+            connect(b, &QPushButton::clicked, this, [this, action] {
+                action();
+                showPageNumber();
+            });
             bar->addWidget(b);
             return b;
         };
@@ -591,15 +597,26 @@ void Printer::showPreview()
         m_pageLabel->setObjectName(QStringLiteral("pageNumber"));
         bar->addStretch();
         bar->addWidget(m_pageLabel);
-        connect(m_view, &QPrintPreviewWidget::previewChanged, this, [this] {
-            m_pageLabel->setText(
-                QStringLiteral("%1 / %2").arg(m_view->currentPage()).arg(m_view->pageCount()));
-        });
+        connect(m_view, &QPrintPreviewWidget::previewChanged, this, &Printer::showPageNumber);
+        // Keys, the wheel and zooming move the pages by scrolling the view that shows them;
+        // the preview tells of a new page only on some of these moves.
+        for (auto *pages : m_view->findChildren<QAbstractScrollArea *>()) {
+            for (QScrollBar *bar : {pages->verticalScrollBar(), pages->horizontalScrollBar()}) {
+                connect(bar, &QScrollBar::valueChanged, this, &Printer::showPageNumber);
+                connect(bar, &QScrollBar::rangeChanged, this, &Printer::showPageNumber);
+            }
+        }
         auto *box = static_cast<QVBoxLayout *>(layout());
         box->addLayout(bar);
         box->addWidget(m_view, 1);
     }
     m_view->updatePreview();
+}
+
+void Printer::showPageNumber()
+{
+    m_pageLabel->setText(
+        QStringLiteral("%1 / %2").arg(m_view->currentPage()).arg(m_view->pageCount()));
 }
 
 int Printer::shownPage() const

@@ -4,6 +4,7 @@
 // are read back from PDF files.
 #include "platform/printer/Printer.h"
 #include "platform/runtime/Error.h"
+#include "tests/platform/printer/PrinterTables.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ScriptedModalRunner.h"
 #include "tests/support/ScriptedMsgBox.h"
@@ -23,6 +24,8 @@ using platform::printer::columnBands;
 using platform::printer::Printer;
 using testing_support::pdfPageCount;
 using testing_support::pdfPageTexts;
+using printer_test::addTable;
+using printer_test::startLikeTheView;
 
 namespace {
 
@@ -34,38 +37,6 @@ Bands bandsOf(const ColumnBands &cut)
     for (const auto &band : cut.bands)
         bands.append({band.from, band.to});
     return bands;
-}
-
-// A table of `rows` x `cols` cells: header row 0 "Col07", header column 0 "Row12", data
-// cells "r12c07".
-void addTable(Printer &printer, int rows, int cols)
-{
-    printer.startTable();
-    printer.setTableCols(cols);
-    printer.setTableRows(rows);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            QString text =
-                QStringLiteral("r%1c%2").arg(r, 2, 10, QChar(u'0')).arg(c, 2, 10, QChar(u'0'));
-            if (r == 0)
-                text = QStringLiteral("Col%1").arg(c, 2, 10, QChar(u'0'));
-            else if (c == 0)
-                text = QStringLiteral("Row%1").arg(r, 2, 10, QChar(u'0'));
-            printer.setCellText(r + 1, c + 1, text);
-        }
-    }
-    printer.setDataArea(2, 2, rows, cols, 8);
-    printer.endTable();
-}
-
-void startLikeTheView(Printer &printer)
-{
-    printer.setMarginLeft("0.5in");
-    printer.setMarginRight("0.5in");
-    printer.setMarginTop("1in");
-    printer.setMarginBottom("1in");
-    printer.startDoc();
-    printer.setText("A wide view");
 }
 
 } // namespace
