@@ -546,8 +546,22 @@ void Printer::paintPage(QPainter &p, int index) const
             };
             for (int c = 0; c < item.repeated; ++c)
                 paintCell(c);
+            const int bandLeft = x;
             for (int c = item.from; c < item.to; ++c)
                 paintCell(c);
+            const QString titles =
+                bandTitles(block.table, item.row, item.repeated, item.from);
+            if (!titles.isEmpty()) {
+                // Over the blank cells of a later band, across the band.
+                const QRect across(bandLeft + 60, item.place.top(), x - bandLeft - 120,
+                                   item.place.height());
+                const TableCell &first = block.table.cell(item.row, item.from);
+                const QFont font = twipsFont(first.font.value_or(paragraphFont(10)));
+                p.setPen(first.fore.isValid() ? first.fore : QColor(Qt::black));
+                p.setFont(font);
+                p.drawText(across, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                           QFontMetrics(font).elidedText(titles, Qt::ElideRight, across.width()));
+            }
             break;
         }
         case Block::Picture:
