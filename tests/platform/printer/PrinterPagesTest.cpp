@@ -150,7 +150,7 @@ TEST(PrinterPages, AWideLongTableKeepsEveryCellWithItsTitles)
 }
 
 // A header row of titles (texts in its first columns only, as the names of the column
-// dimensions stand above the column headers) is shown again at the start of every band; other
+// dimensions stand above the column headers) names them again over every later band; other
 // header rows and the data show their own cells.
 TEST(PrinterPages, EveryBandRepeatsTheTitlesOverItsColumns)
 {
