@@ -103,10 +103,10 @@ QRect inkBox(const QImage &image)
 }
 
 // The value axis of a graph: round steps over the values drawn, written as the grid writes
-// numbers.
+// numbers. The axis is short beside the floor: a few steps keep its labels apart.
 void placeValueAxis(QValue3DAxis *axis, double low, double high)
 {
-    const RoundScale scale = roundScale(low, high);
+    const RoundScale scale = roundScale(low, high, 4);
     axis->setRange(float(scale.min), float(scale.max));
     axis->setSegmentCount(std::clamp(scale.steps, 1, 50));
     axis->setSubSegmentCount(1);

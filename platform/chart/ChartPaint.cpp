@@ -571,18 +571,18 @@ QString valueLabel(double value, const Axis &axis)
     return runtime::numberText(value);
 }
 
-double niceStep(double span)
+double niceStep(double span, int steps)
 {
     if (!(span > 0) || !std::isfinite(span))
         return 1;
-    const double raw = span / 5;
+    const double raw = span / std::max(steps, 1);
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
     const double fraction = raw / magnitude;
     const double nice = fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 5 ? 5 : 10;
     return nice * magnitude;
 }
 
-RoundScale roundScale(double low, double high)
+RoundScale roundScale(double low, double high, int steps)
 {
     constexpr double Far = 1e300;
     if (!(low <= high)) {
@@ -598,7 +598,7 @@ RoundScale roundScale(double low, double high)
         high += room;
     }
     RoundScale scale;
-    scale.step = niceStep(high - low);
+    scale.step = niceStep(high - low, steps);
     scale.min = std::floor(low / scale.step + 1e-9) * scale.step;
     scale.max = std::ceil(high / scale.step - 1e-9) * scale.step;
     if (!(scale.max > scale.min))
