@@ -6,6 +6,7 @@
 #include "platform/chart/ChartModel.h"
 #include "platform/runtime/Numbers.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -60,7 +61,7 @@ void holdText(QLineEdit *field)
     field->setProperty(heldTextProperty, field->text());
 }
 
-std::optional<std::pair<double, double>> drawnValueBounds(platform::chart::Chart2D &chart)
+std::optional<DrawnValueAxis> drawnValueAxis(platform::chart::Chart2D &chart)
 {
     chart.refresh();
     const QChartView *view = chart.chartView();
@@ -72,10 +73,18 @@ std::optional<std::pair<double, double>> drawnValueBounds(platform::chart::Chart
     const bool polar = qobject_cast<const QPolarChart *>(drawn) != nullptr;
     const bool across = chart.chartArea().isHorizontal() && !polar;
     for (QAbstractAxis *axis : drawn->axes(across ? Qt::Horizontal : Qt::Vertical)) {
-        if (const auto *values = qobject_cast<const QValueAxis *>(axis))
-            return std::pair(values->min(), values->max());
+        if (const auto *values = qobject_cast<const QValueAxis *>(axis)) {
+            DrawnValueAxis shown{values->min(), values->max(), std::nullopt};
+            // The value axis is drawn as categories that end at each grid line.
+            if (auto *lines = qobject_cast<QCategoryAxis *>(axis)) {
+                const QStringList labels = lines->categoriesLabels();
+                if (labels.size() >= 2)
+                    shown.step = lines->endValue(labels[1]) - lines->endValue(labels[0]);
+            }
+            return shown;
+        }
         if (const auto *log = qobject_cast<const QLogValueAxis *>(axis))
-            return std::pair(log->min(), log->max());
+            return DrawnValueAxis{log->min(), log->max(), std::nullopt};
     }
     return std::nullopt;
 }

@@ -69,14 +69,22 @@ void showPosition(QComboBox *list, int position);
 void quietPosition(QComboBox *list, int position);
 void quietText(QLineEdit *field, const QString &text);
 
-// The text a field showed when the chart last took its value (set by quietText or holdText):
-// a value the chart refuses brings the field back to it.
+// The text a field showed before its edit began: the value it was filled with (quietText) or
+// the last one it was left with (holdText). A value the chart refuses brings the field back
+// to it.
 QString heldText(const QLineEdit *field);
 void holdText(QLineEdit *field);
 
-// The bounds the chart's value axis is drawn with, automatic ones as the data gives them;
-// nothing when the chart draws no value axis (a pie).
-std::optional<std::pair<double, double>> drawnValueBounds(platform::chart::Chart2D &chart);
+// The chart's value axis as it is drawn, automatic settings as the data gives them: its bounds
+// and the step between its grid lines (none on a logarithmic axis or an axis of one line).
+struct DrawnValueAxis
+{
+    double min = 0;
+    double max = 0;
+    std::optional<double> step;
+};
+// Nothing when the chart draws no value axis (a pie).
+std::optional<DrawnValueAxis> drawnValueAxis(platform::chart::Chart2D &chart);
 
 // A colour as a foreground swatch shows it: the automatic colour is black.
 qint32 blackIfAutomatic(qint32 colour);

@@ -398,7 +398,10 @@ void frmGrf2D::buildControls()
 
 void frmGrf2D::connectHandlers()
 {
-    connect(cmdOK, &QPushButton::clicked, this, &frmGrf2D::cmdOK_Click);
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        if (fieldsSettled())
+            cmdOK_Click();
+    });
     connect(cmdCancel, &QPushButton::clicked, this, &frmGrf2D::cmdCancel_Click);
     connect(cmdAbrir, &QPushButton::clicked, this, &frmGrf2D::cmdAbrir_Click);
     connect(cmdGuardar, &QPushButton::clicked, this, &frmGrf2D::cmdGuardar_Click);
@@ -419,6 +422,7 @@ void frmGrf2D::connectHandlers()
 
 void frmGrf2D::showEvent(QShowEvent *event)
 {
+    m_closing = false;
     if (!m_loaded)
         Form_Load();
     QDialog::showEvent(event);

@@ -5,6 +5,7 @@
 #include "Control/core/ErrorTrap.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -149,6 +150,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Esc and the close box: cancels without checking the field being typed in.
+    void reject() override;
 
     // Set by the first Form_Load.
     bool m_loaded = false;
@@ -180,16 +183,18 @@ public:
     // Sets every control that shows a chart setting from the preview chart, without writing
     // into the chart: the controls' handlers are held back while they are filled.
     void loadFromChart();
-    // The Y bound fields of automatic bounds show the bounds the axis is drawn with (which the
-    // data, the chart type, the axis's scale and its grid spacing decide); such a bound stays
-    // automatic until its field is typed in.
+    // The Y bound fields of automatic bounds, and the Y spacing field of an automatic spacing,
+    // show the bounds and the step the axis is drawn with (which the data, the chart type, the
+    // axis's scale and its grid spacing decide); such a setting stays automatic until its field
+    // is typed in.
     void showAutomaticBounds();
     // A row of the series list chosen: the Series tab's controls show that series' look.
     void lstSeries_Click(int Index);
     // A text field's text changed: the property it edits takes the value. A numeric field
     // applies its leading number (read with the locale's decimal separator) and keeps a partial
     // input as typed; a value the chart refuses is passed over while it is typed, and said in a
-    // message box when the field is left, which then shows the value the chart holds again.
+    // message box when the field is left, which then shows the value it had before the edit
+    // began (and the chart takes that value again).
     void txt3D_Change(int Index);
     void txtBorde_Change(int Index);
     void txtCuadricula_Change(int Index);
@@ -201,18 +206,27 @@ public:
 
 private:
     void connectFieldHandlers();
-    // A numeric field left after typing: its handler applies the text once more, now saying a
-    // refusal, after which the field shows the text the chart took last (and the chart has that
-    // value again); an accepted number is then normalised.
+    // A numeric field left after typing: its handler applies the text once more, now keeping a
+    // refusal to be said, after which the field shows the text it had before the edit began
+    // (and the chart has that value again); an accepted number is then normalised. A field left
+    // for Cancel, or as the window is cancelled, is not checked.
     void leaveField(QLineEdit *field, void (frmGrf2D::*change)(int), int index);
     // When a numeric field is left, its text becomes the number it holds in its general form
     // (empty or no number: 0), which its handler then applies.
     void normaliseField(QLineEdit *field);
     // The field's leading number, when it has one, given to `apply`; a refusal (a value the
-    // chart refuses, a number out of range) is said only while the field is being left.
+    // chart refuses, a number out of range) is kept to be said only while the field is left.
     void applyNumber(const char *handler, QLineEdit *field,
                      const std::function<void(double)> &apply);
 
-    bool m_leaving = false; // a field is being left: refusals are said
-    bool m_refused = false; // a value was refused while the field was left
+    // OK's way in: a number typed in the field that has the focus is taken (or refused) first,
+    // and a refusal not said yet is said instead of closing. False when it was refused.
+    bool fieldsSettled();
+    // Says the refusal of the field left last, once; nothing when it has been said.
+    void sayRefusal();
+
+    QList<QLineEdit *> m_numericFields;
+    bool m_leaving = false; // a field is being left: refusals are kept to be said
+    bool m_closing = false; // the window is being cancelled: fields left are not checked
+    QString m_refusal;      // the refusal of the field left last, until it is said
 };

@@ -5,15 +5,20 @@
 #include "Control/core/ErrorTrap.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/runtime/Error.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/runtime/Numbers.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <optional>
+#include <utility>
 
 using platform::chart::Axis;
 namespace charteditor = pelmora::charteditor;
@@ -55,9 +60,11 @@ void frmGrf2D::connectFieldHandlers()
             const auto change = family.change;
             connect(field, &QLineEdit::textChanged, this,
                     [this, change, i] { (this->*change)(i); });
-            if (family.numeric)
+            if (family.numeric) {
                 connect(field, &QLineEdit::editingFinished, this,
                         [this, field, change, i] { leaveField(field, change, i); });
+                m_numericFields.append(field);
+            }
         }
     }
     connect(lstSeries(0), &QListWidget::currentRowChanged, this, [this] { lstSeries_Click(0); });
@@ -67,18 +74,46 @@ void frmGrf2D::applyNumber(const char *handler, QLineEdit *field,
                            const std::function<void(double)> &apply)
 {
     try {
-        if (const std::optional<double> number = charteditor::fieldNumber(field->text())) {
+        if (const std::optional<double> number = charteditor::fieldNumber(field->text()))
             apply(*number);
-            charteditor::holdText(field);
-        }
     } catch (...) {
         // While typing, a refused number may still become an accepted one ("300" on the way
         // to "30.5" is refused, the whole is not): it is said once the field is left.
-        if (m_leaving) {
-            m_refused = true;
-            pelmora::reportError(QLatin1String(handler) + QStringLiteral(": "));
+        if (m_leaving && m_refusal.isEmpty()) {
+            m_refusal = QLatin1String(handler) + QStringLiteral(": ")
+                        + pelmora::errorDescription(std::current_exception());
         }
     }
+}
+
+void frmGrf2D::sayRefusal()
+{
+    if (m_refusal.isEmpty())
+        return;
+    const QString text = std::exchange(m_refusal, QString());
+    platform::forms::msgBox(text, platform::forms::OkOnly);
+}
+
+bool frmGrf2D::fieldsSettled()
+{
+    if (auto *field = qobject_cast<QLineEdit *>(focusWidget())) {
+        for (QLineEdit *numeric : m_numericFields) {
+            if (numeric == field)
+                field->editingFinished(); // left for the button: its number is taken or refused
+        }
+    }
+    if (m_refusal.isEmpty())
+        return true;
+    sayRefusal();
+    return false;
+}
+
+void frmGrf2D::reject()
+{
+    // A cancelled edit is not checked: the fields left as the window closes say nothing.
+    m_closing = true;
+    m_refusal.clear();
+    QDialog::reject();
 }
 
 void frmGrf2D::leaveField(QLineEdit *field, void (frmGrf2D::*change)(int), int index)
@@ -86,13 +121,17 @@ void frmGrf2D::leaveField(QLineEdit *field, void (frmGrf2D::*change)(int), int i
     // Only typed text is checked (a field left as it was filled applies nothing, so an automatic
     // axis bound stays automatic); the message box of a refusal takes the focus, which leaves
     // the field once more.
-    if (m_leaving || !field->isModified())
+    const bool forCancel = QApplication::focusWidget() == cmdCancel;
+    if (m_leaving || m_closing || forCancel || !field->isModified())
         return;
     m_leaving = true;
-    m_refused = false;
+    m_refusal.clear();
     (this->*change)(index);
-    if (m_refused) {
-        field->setText(charteditor::heldText(field)); // the value the chart holds, applied again
+    if (!m_refusal.isEmpty()) {
+        // The text the field had before the edit began, applied to the chart again; the refusal
+        // is said once control is back in the event loop, or by OK when it comes first.
+        field->setText(charteditor::heldText(field));
+        QTimer::singleShot(0, this, &frmGrf2D::sayRefusal);
     } else {
         normaliseField(field);
         charteditor::holdText(field);

@@ -158,9 +158,10 @@ void frmGrf2D::loadFromChart()
 void frmGrf2D::showAutomaticBounds()
 {
     const Axis &y = grf2d->chartArea().axes().y();
-    if (!y.isMinAuto() && !y.isMaxAuto())
+    const bool automaticStep = !(y.spacing() > 0);
+    if (!y.isMinAuto() && !y.isMaxAuto() && !automaticStep)
         return;
-    const auto drawn = charteditor::drawnValueBounds(*grf2d);
+    const auto drawn = charteditor::drawnValueAxis(*grf2d);
     if (!drawn)
         return;
     // A field being typed in keeps its text.
@@ -168,6 +169,8 @@ void frmGrf2D::showAutomaticBounds()
         if (automatic && !field->isModified())
             quietText(field, real(value));
     };
-    show(txtValor(0), y.isMinAuto(), drawn->first);
-    show(txtValor(1), y.isMaxAuto(), drawn->second);
+    show(txtValor(0), y.isMinAuto(), drawn->min);
+    show(txtValor(1), y.isMaxAuto(), drawn->max);
+    if (drawn->step)
+        show(txtCuadricula(1), automaticStep, *drawn->step);
 }

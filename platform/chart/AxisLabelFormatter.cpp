@@ -1,5 +1,7 @@
 #include "platform/chart/AxisLabelFormatter.h"
 
+#include "platform/chart/ChartPaint.h"
+
 #include <cmath>
 
 namespace platform::chart {
@@ -32,6 +34,27 @@ void AxisLabelFormatter::populateCopy(QValue3DAxisFormatter &copy) const
 QString AxisLabelFormatter::stringForValue(qreal value, const QString &) const
 {
     return labelAt(value);
+}
+
+TickFormatter::TickFormatter(double step, QObject *parent)
+    : QValue3DAxisFormatter(parent), m_step(step)
+{}
+
+QValue3DAxisFormatter *TickFormatter::createNewInstance() const
+{
+    return new TickFormatter(m_step);
+}
+
+void TickFormatter::populateCopy(QValue3DAxisFormatter &copy) const
+{
+    QValue3DAxisFormatter::populateCopy(copy);
+    if (auto *same = qobject_cast<TickFormatter *>(&copy))
+        same->m_step = m_step;
+}
+
+QString TickFormatter::stringForValue(qreal value, const QString &) const
+{
+    return tickText(value, m_step);
 }
 
 } // namespace platform::chart

@@ -26,4 +26,23 @@ private:
     QStringList m_labels;
 };
 
+// Writes the values of a 3-D value axis of round steps as the grid writes numbers (tickText).
+class TickFormatter : public QValue3DAxisFormatter
+{
+    Q_OBJECT
+
+public:
+    explicit TickFormatter(double step = 1, QObject *parent = nullptr);
+
+    double step() const { return m_step; }
+
+protected:
+    QValue3DAxisFormatter *createNewInstance() const override;
+    void populateCopy(QValue3DAxisFormatter &copy) const override;
+    QString stringForValue(qreal value, const QString &format) const override;
+
+private:
+    double m_step;
+};
+
 } // namespace platform::chart

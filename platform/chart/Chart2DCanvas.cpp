@@ -688,17 +688,6 @@ struct Range
     double max = 1;
 };
 
-double niceStep(double span)
-{
-    if (!(span > 0) || !std::isfinite(span))
-        return 1;
-    const double raw = span / 5;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    const double fraction = raw / magnitude;
-    const double nice = fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 5 ? 5 : 10;
-    return nice * magnitude;
-}
-
 // The value axis's bounds and step from the data's range and the axis's settings.
 void valueBounds(const Axis &axis, double dataMin, double dataMax, double &min, double &max,
                  double &step)

@@ -25,12 +25,15 @@
 #include <QStackedWidget>
 #include <QSurface3DSeries>
 #include <QSurfaceDataProxy>
+#include <QTimer>
 #include <QValue3DAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace platform::chart {
 
@@ -59,17 +62,55 @@ std::vector<int> sampled(int count, int most)
     return indexes;
 }
 
+// The longest label drawn whole; longer ones end in an ellipsis.
+constexpr int LongestLabel = 16;
+
 // The texts under an axis of `count` rows or columns.
 QStringList axisLabels(const Axis3D &axis, const Labels &labels, int count)
 {
     QStringList texts;
     for (int i = 0; i < count; ++i) {
+        QString text;
         if (axis.annotationMethod() == AnnotationMethod::Values)
-            texts.append(QString::number(i + 1));
-        else
-            texts.append(i < labels.count() ? labels.item(i + 1) : QString());
+            text = QString::number(i + 1);
+        else if (i < labels.count())
+            text = labels.item(i + 1).simplified();
+        if (text.size() > LongestLabel)
+            text = text.left(LongestLabel - 1).trimmed() + QChar(0x2026);
+        texts.append(text);
     }
     return texts;
+}
+
+// The box of the pixels of `image` unlike its corner's background; empty when there are none.
+QRect inkBox(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb ground = rgb.pixel(0, 0);
+    int left = rgb.width(), right = -1, top = rgb.height(), bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (line[x] == ground)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The value axis of a graph: round steps over the values drawn, written as the grid writes
+// numbers. The axis is short beside the floor: a few steps keep its labels apart.
+void placeValueAxis(QValue3DAxis *axis, double low, double high)
+{
+    const RoundScale scale = roundScale(low, high, 4);
+    axis->setRange(float(scale.min), float(scale.max));
+    axis->setSegmentCount(std::clamp(scale.steps, 1, 50));
+    axis->setSubSegmentCount(1);
+    axis->setFormatter(new TickFormatter(scale.step));
 }
 
 // A segment count for an axis of `count` positions that puts ticks on whole positions.
@@ -316,6 +357,11 @@ Chart3D::Chart3D(QWidget *parent) : QWidget(parent), DeferredRedraw(this, true)
     m_stack->addWidget(m_flat);
     layout->addWidget(m_header);
     layout->addWidget(m_stack, 1);
+    m_stack->installEventFilter(this);
+    m_fitTimer = new QTimer(this);
+    m_fitTimer->setSingleShot(true);
+    m_fitTimer->setInterval(80);
+    connect(m_fitTimer, &QTimer::timeout, this, &Chart3D::fitToScreen);
     m_model.attach(this);
     // The graph is made when the chart is first shown, drawn or pictured.
 }
@@ -351,15 +397,17 @@ QWidget *Chart3D::container(QAbstract3DGraph *graph)
     graph->activeTheme()->setType(Q3DTheme::ThemeQt);
     graph->activeTheme()->setBackgroundColor(Qt::white);
     graph->activeTheme()->setWindowColor(Qt::white);
-    // The labels must read at the control's default size, where the chart has a few hundred
-    // pixels: large bold black text on an opaque white ground, over bars and grid alike.
+    // Bold black labels on an opaque white ground, over bars and grid alike; their size is
+    // set with the graph's zoom to the room the chart has (fitGraph). Without perspective,
+    // labels near and far are one size.
     graph->activeTheme()->setLabelTextColor(Qt::black);
     graph->activeTheme()->setLabelBackgroundColor(Qt::white);
     graph->activeTheme()->setLabelBackgroundEnabled(true);
     graph->activeTheme()->setLabelBorderEnabled(false);
-    QFont labels(QStringLiteral("Sans Serif"), 72);
+    QFont labels(QStringLiteral("Sans Serif"), 24);
     labels.setBold(true);
     graph->activeTheme()->setFont(labels);
+    graph->setOrthoProjection(true);
     graph->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
     graph->scene()->activeCamera()->setZoomLevel(100);
     m_stack->addWidget(box);
@@ -383,6 +431,104 @@ void Chart3D::redraw()
         drawSurface();
         m_stack->setCurrentWidget(m_surfaceBox);
     }
+    m_screenFit = {};
+    fitToScreen();
+}
+
+void Chart3D::fitToScreen()
+{
+    QAbstract3DGraph *drawing = graph();
+    if (!drawing || !(isVisible() || testAttribute(Qt::WA_Resized)))
+        return;
+    const QSize size = m_stack->size();
+    if (m_screenFit.size != size || m_screenFit.graph != drawing)
+        m_screenFit = fitGraph(drawing, size);
+    else
+        applyFit(drawing, m_screenFit);
+}
+
+void Chart3D::applyFit(QAbstract3DGraph *drawing, const GraphFit &fit)
+{
+    QFont font = drawing->activeTheme()->font();
+    if (font.pointSizeF() != fit.points) {
+        font.setPointSizeF(fit.points);
+        drawing->activeTheme()->setFont(font);
+    }
+    Q3DCamera *camera = drawing->scene()->activeCamera();
+    camera->setZoomLevel(fit.zoom);
+    camera->setTarget(QVector3D(0, fit.targetY, 0));
+}
+
+// The graph is drawn without perspective: its zoom scales the whole drawing, labels included,
+// about the middle of the room, where the camera's target is. Labels are given a size in pixels
+// that suits the room, the drawing is rendered and measured; the zoom is set so that what was
+// drawn fills the room within a margin, and the target is moved so that it stands in the
+// middle (labels and titles hang below the floor); then again, as the labels' size depends on
+// the zoom. A drawing cut by an edge of the room cannot be measured: it is made smaller until
+// it is whole. The fit kept is one measured to fit.
+Chart3D::GraphFit Chart3D::fitGraph(QAbstract3DGraph *drawing, const QSize &size)
+{
+    GraphFit fit;
+    fit.graph = drawing;
+    fit.size = size;
+    fit.points = drawing->activeTheme()->font().pointSizeF();
+    fit.zoom = 100;
+    fit.targetY = 0;
+    if (size.width() < 32 || size.height() < 32) {
+        applyFit(drawing, fit);
+        return fit;
+    }
+    const double w = size.width();
+    const double h = size.height();
+    // The height of a label (its text and the ground around it) in pixels.
+    const double labelPixels = std::clamp(std::min(w, h) / 28, 14.0, 22.0);
+    // Without perspective the graph shows 4 units of height at zoom 100, less in a window
+    // narrower than 4:3; a label is 0.05 unit high plus 1/500 unit per point of its font.
+    const double unitsHigh = 4 / std::min(4.0 / 3 * w / h, 1.0);
+    const double margin = std::clamp(std::min(w, h) / 40, 3.0, 10.0);
+    std::optional<GraphFit> good; // the last state measured, zoomed to fit
+    // The drop of the drawing's middle below the room's, per unit of zoom, at a target.
+    std::optional<std::pair<double, double>> lastDrop;
+    for (int pass = 0; pass < 10; ++pass) {
+        const double pixelsPerUnit = h / unitsHigh * fit.zoom / 100;
+        fit.points = std::clamp(500 * (labelPixels / pixelsPerUnit - 0.05), 4.0, 96.0);
+        applyFit(drawing, fit);
+        const QRect ink = inkBox(drawing->renderToImage(0, size));
+        if (ink.isEmpty())
+            break;
+        const bool cut = ink.left() <= 0 || ink.top() <= 0 || ink.right() >= size.width() - 1
+                         || ink.bottom() >= size.height() - 1;
+        if (cut) {
+            fit.zoom = float(std::max(fit.zoom * 0.7, 2.0));
+            continue;
+        }
+        const double reachX = std::max(w / 2 - ink.left(), ink.right() + 1 - w / 2);
+        const double reachY = std::max(h / 2 - ink.top(), ink.bottom() + 1 - h / 2);
+        const double scale = std::min((w / 2 - margin) / std::max(reachX, 1.0),
+                                      (h / 2 - margin) / std::max(reachY, 1.0));
+        good = fit;
+        good->zoom = float(std::clamp(fit.zoom * scale, 2.0, 500.0));
+        const double drop = ((ink.top() + ink.bottom() + 1) / 2.0 - h / 2) / fit.zoom;
+        const bool centred = std::fabs(drop * fit.zoom) < std::max(3.0, h / 100);
+        if (centred && std::fabs(scale - 1) < 0.03)
+            break;
+        // The target that brings the middle of the drawing to the middle of the room, from
+        // how the drop followed the target so far (a first step down otherwise).
+        double target = fit.targetY - 0.2;
+        if (lastDrop && lastDrop->first != fit.targetY) {
+            const double slope = (drop - lastDrop->second) / (fit.targetY - lastDrop->first);
+            if (std::isfinite(slope) && slope != 0)
+                target = fit.targetY - drop / slope;
+        }
+        lastDrop = std::pair(double(fit.targetY), drop);
+        if (!centred)
+            fit.targetY = float(std::clamp(target, -1.0, 1.0));
+        fit.zoom = good->zoom;
+    }
+    if (good)
+        fit = *good;
+    applyFit(drawing, fit);
+    return fit;
 }
 
 void Chart3D::drawSurface()
@@ -402,12 +548,16 @@ void Chart3D::drawSurface()
     const std::vector<int> columns = sampled(data.columnCount(), MaxDrawn);
     auto *array = new QSurfaceDataArray;
     array->reserve(qsizetype(rows.size()));
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
     for (int i : rows) {
         auto *row = new QSurfaceDataRow(qsizetype(columns.size()));
         for (std::size_t k = 0; k < columns.size(); ++k) {
             const int j = columns[k];
-            (*row)[qsizetype(k)].setPosition(
-                QVector3D(float(j), float(finiteOr(data.value(i + 1, j + 1), 0)), float(i)));
+            const double value = finiteOr(data.value(i + 1, j + 1), 0);
+            low = std::min(low, value);
+            high = std::max(high, value);
+            (*row)[qsizetype(k)].setPosition(QVector3D(float(j), float(value), float(i)));
         }
         array->append(row);
     }
@@ -424,8 +574,7 @@ void Chart3D::drawSurface()
     };
     placeAxis(m_surface->axisX(), axes.x(), data.columnLabels(), data.columnCount());
     placeAxis(m_surface->axisZ(), axes.y(), data.rowLabels(), data.rowCount());
-    m_surface->axisY()->setAutoAdjustRange(true);
-    m_surface->axisY()->setLabelFormat(QStringLiteral("%g"));
+    placeValueAxis(m_surface->axisY(), low, high);
 
     const Style3D &style = m_model.group().styles().item(1);
     QSurface3DSeries::DrawFlags mode;
@@ -464,10 +613,17 @@ void Chart3D::drawBars()
     const std::vector<int> columns = sampled(data.columnCount(), MaxDrawn);
     auto *array = new QBarDataArray;
     array->reserve(qsizetype(rows.size()));
+    // Bars stand on zero.
+    double low = 0;
+    double high = 0;
     for (int i : rows) {
         auto *row = new QBarDataRow(qsizetype(columns.size()));
-        for (std::size_t k = 0; k < columns.size(); ++k)
-            (*row)[qsizetype(k)].setValue(float(finiteOr(data.value(i + 1, columns[k] + 1), 0)));
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const double value = finiteOr(data.value(i + 1, columns[k] + 1), 0);
+            low = std::min(low, value);
+            high = std::max(high, value);
+            (*row)[qsizetype(k)].setValue(float(value));
+        }
         array->append(row);
     }
     const Axes3D &axes = m_model.chartArea.axes();
@@ -485,8 +641,7 @@ void Chart3D::drawBars()
     m_bars->columnAxis()->setTitleVisible(!axes.x().titleText().isEmpty());
     m_bars->rowAxis()->setTitle(axes.y().titleText());
     m_bars->rowAxis()->setTitleVisible(!axes.y().titleText().isEmpty());
-    m_bars->valueAxis()->setAutoAdjustRange(true);
-    m_bars->valueAxis()->setLabelFormat(QStringLiteral("%g"));
+    placeValueAxis(m_bars->valueAxis(), low, high);
 
     const Style3D &style = m_model.group().styles().item(2);
     series->setMesh(style.isFilled() ? QAbstract3DSeries::MeshBar
@@ -557,7 +712,14 @@ QImage Chart3D::picture()
     }
     const QRect plot(0, top, size.width(), std::max(1, size.height() - top));
     QAbstract3DGraph *drawing = graph();
-    const QImage rendered = drawing ? drawing->renderToImage(0, plot.size()) : QImage();
+    QImage rendered;
+    if (drawing) {
+        if (m_screenFit.graph != drawing || m_screenFit.size != plot.size())
+            fitGraph(drawing, plot.size());
+        rendered = drawing->renderToImage(0, plot.size());
+        if (m_screenFit.graph == drawing)
+            applyFit(drawing, m_screenFit);
+    }
     if (!rendered.isNull())
         painter.drawImage(plot.topLeft(), rendered);
     else
@@ -607,6 +769,9 @@ void Chart3D::showEvent(QShowEvent *event)
 
 bool Chart3D::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_stack && event->type() == QEvent::Resize)
+        m_fitTimer->start(); // fitted once the size settles
+
     if (watched == m_flat || watched == m_surface || watched == m_bars) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:

@@ -5,12 +5,14 @@
 
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QWidget>
 
 class QAbstract3DGraph;
 class QLabel;
 class QPrinter;
 class QStackedWidget;
+class QTimer;
 class Q3DBars;
 class Q3DSurface;
 
@@ -85,7 +87,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The zoom and the label size a graph is drawn with in a room of `size` pixels.
+    struct GraphFit
+    {
+        QAbstract3DGraph *graph = nullptr;
+        QSize size;
+        float zoom = 100;
+        float targetY = 0; // the camera's target, up the graph's height
+        qreal points = 24;
+    };
+
     void redraw() override;
+    // The graph's labels and zoom fitted to the room it has on screen (once the size settles
+    // after a resize), and to the room of a picture.
+    void fitToScreen();
+    GraphFit fitGraph(QAbstract3DGraph *graph, const QSize &size);
+    static void applyFit(QAbstract3DGraph *graph, const GraphFit &fit);
     QSize pictureSize() const;
     void drawSurface();
     void drawBars();
@@ -101,6 +118,8 @@ private:
     QWidget *m_barsBox = nullptr;
     QList<qint32> m_actions;
     bool m_pressed = false;
+    QTimer *m_fitTimer = nullptr;
+    GraphFit m_screenFit;
 };
 
 // Whether `model` is drawn as bars: chart type 2, or fewer than two rows or columns.

@@ -15,6 +15,7 @@
 #include <QPalette>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::chart {
@@ -568,6 +569,57 @@ QString valueLabel(double value, const Axis &axis)
         break;
     }
     return runtime::numberText(value);
+}
+
+double niceStep(double span, int steps)
+{
+    if (!(span > 0) || !std::isfinite(span))
+        return 1;
+    const double raw = span / std::max(steps, 1);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    const double fraction = raw / magnitude;
+    const double nice = fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 5 ? 5 : 10;
+    return nice * magnitude;
+}
+
+RoundScale roundScale(double low, double high, int steps)
+{
+    constexpr double Far = 1e300;
+    if (!(low <= high)) {
+        low = 0;
+        high = 1;
+    }
+    low = std::clamp(low, -Far, Far);
+    high = std::clamp(high, -Far, Far);
+    if (!(high > low)) {
+        // A flat axis: one step around its value.
+        const double room = low != 0 ? std::fabs(low) / 10 : 1;
+        low -= room;
+        high += room;
+    }
+    RoundScale scale;
+    scale.step = niceStep(high - low, steps);
+    scale.min = std::floor(low / scale.step + 1e-9) * scale.step;
+    scale.max = std::ceil(high / scale.step - 1e-9) * scale.step;
+    if (!(scale.max > scale.min))
+        scale.max = scale.min + scale.step;
+    scale.steps = int(std::lround((scale.max - scale.min) / scale.step));
+    return scale;
+}
+
+QString tickText(double value, double step)
+{
+    if (!std::isfinite(value))
+        return {};
+    // Tick values are sums of steps: round away the binary noise before writing them.
+    if (std::fabs(value) < std::fabs(step) * 1e-9)
+        value = 0;
+    const int decimals =
+        step > 0 && step < 1 ? std::min(int(std::ceil(-std::log10(step) - 1e-9)), 15) : 0;
+    QString pattern = QStringLiteral("#,##0");
+    if (decimals > 0)
+        pattern += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    return runtime::format(value, pattern);
 }
 
 } // namespace platform::chart

@@ -58,4 +58,23 @@ void paintSymbol(QPainter &painter, const QPointF &centre, const SymbolStyle &sy
 // The text of a value label under the axis's LabelCategory and LabelFormat.
 QString valueLabel(double value, const Axis &axis);
 
+// A round step for an axis spanning `span`: 1, 2 or 5 times a power of ten, about `steps`
+// steps to the span (1 for a span that is not a positive finite number).
+double niceStep(double span, int steps = 5);
+
+// A value axis of round steps, about `steps` of them: bounds that are multiples of the step
+// and hold `low` to `high`.
+struct RoundScale
+{
+    double min = 0;
+    double max = 1;
+    double step = 1;
+    int steps = 1; // (max - min) / step
+};
+RoundScale roundScale(double low, double high, int steps = 5);
+
+// A tick value as the grid writes numbers: thousands separated, as many decimals as `step`
+// needs.
+QString tickText(double value, double step);
+
 } // namespace platform::chart

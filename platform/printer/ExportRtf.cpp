@@ -82,6 +82,7 @@ QString tableText(Tables &tables, const TableBlock &table, int available)
                 out += QStringLiteral("\\cellx%1").arg(right);
             }
             out += crlf;
+            const QString titles = bandTitles(table, r, cut.repeated, cut.bands[b].from);
             for (int c : columns) {
                 const TableCell &cell = table.cell(r, c);
                 out += QStringLiteral("\\pard\\intbl")
@@ -89,7 +90,10 @@ QString tableText(Tables &tables, const TableBlock &table, int available)
                        + fontCodes(tables, cell.font);
                 if (cell.fore.isValid())
                     out += QStringLiteral("\\cf%1").arg(tables.color(cell.fore));
-                out += u' ' + rtfEscape(cell.text) + QStringLiteral("}\\cell") + crlf;
+                // A later band's titles stand in its first column.
+                const QString text = c == cut.bands[b].from && !titles.isEmpty() ? titles
+                                                                                 : cell.text;
+                out += u' ' + rtfEscape(text) + QStringLiteral("}\\cell") + crlf;
             }
             out += QStringLiteral("\\row") + crlf;
         }

@@ -101,6 +101,26 @@ QList<int> bandColumns(const ColumnBands &cut, const ColumnBand &band)
     return columns;
 }
 
+QString bandTitles(const TableBlock &table, int row, int repeated, int from)
+{
+    if (row < 0 || row >= table.headerRows || from <= repeated)
+        return {};
+    const auto blank = [&](int c) { return table.cell(row, c).text.trimmed().isEmpty(); };
+    int run = repeated;
+    while (run < table.cols && !blank(run))
+        ++run;
+    if (run == repeated || run > from)
+        return {};
+    for (int c = run; c < table.cols; ++c) {
+        if (!blank(c))
+            return {}; // not a row of titles
+    }
+    QStringList titles;
+    for (int c = repeated; c < run; ++c)
+        titles.append(table.cell(row, c).text.trimmed());
+    return titles.join(QStringLiteral(", "));
+}
+
 QFont paragraphFont(double points)
 {
     QFont font(QStringLiteral("Arial"));

@@ -91,6 +91,13 @@ ColumnBands columnBands(const QList<int> &widths, int headerCols, int available)
 // The columns one band of `cut` shows, in order: the repeated columns, then its own.
 QList<int> bandColumns(const ColumnBands &cut, const ColumnBand &band);
 
+// The titles a band of columns after the first (`from` past the `repeated` columns in front)
+// shows over its columns in a header row: a header row that holds texts only in a leading run
+// of its columns past the repeated ones names the dimensions of the column headers, and its
+// cells in the later bands are blank. The titles are joined by ", "; empty for any other row
+// or band.
+QString bandTitles(const TableBlock &table, int row, int repeated, int from);
+
 struct Page
 {
     QList<PageItem> items;

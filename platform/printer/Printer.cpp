@@ -4,6 +4,7 @@
 #include "platform/forms/MsgBox.h"
 #include "platform/runtime/Error.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -544,8 +546,22 @@ void Printer::paintPage(QPainter &p, int index) const
             };
             for (int c = 0; c < item.repeated; ++c)
                 paintCell(c);
+            const int bandLeft = x;
             for (int c = item.from; c < item.to; ++c)
                 paintCell(c);
+            const QString titles =
+                bandTitles(block.table, item.row, item.repeated, item.from);
+            if (!titles.isEmpty()) {
+                // Over the blank cells of a later band, across the band.
+                const QRect across(bandLeft + 60, item.place.top(), x - bandLeft - 120,
+                                   item.place.height());
+                const TableCell &first = block.table.cell(item.row, item.from);
+                const QFont font = twipsFont(first.font.value_or(paragraphFont(10)));
+                p.setPen(first.fore.isValid() ? first.fore : QColor(Qt::black));
+                p.setFont(font);
+                p.drawText(across, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                           QFontMetrics(font).elidedText(titles, Qt::ElideRight, across.width()));
+            }
             break;
         }
         case Block::Picture:
@@ -568,11 +584,15 @@ void Printer::showPreview()
         connect(m_view, &QPrintPreviewWidget::paintRequested, this,
                 [this](QPrinter *printer) { render(*printer); });
         auto *bar = new QHBoxLayout;
+        // Every button may move to another page: the counter is read again after each.
         const auto button = [&](const char *name, const QString &text, auto action) {
             auto *b = new QPushButton(text, this);
             b->setObjectName(QLatin1String(name));
             b->setAutoDefault(false);
-            connect(b, &QPushButton::clicked, this, action);
+            connect(b, &QPushButton::clicked, this, [this, action] {
+                action();
+                showPageNumber();
+            });
             bar->addWidget(b);
             return b;
         };
@@ -591,15 +611,26 @@ void Printer::showPreview()
         m_pageLabel->setObjectName(QStringLiteral("pageNumber"));
         bar->addStretch();
         bar->addWidget(m_pageLabel);
-        connect(m_view, &QPrintPreviewWidget::previewChanged, this, [this] {
-            m_pageLabel->setText(
-                QStringLiteral("%1 / %2").arg(m_view->currentPage()).arg(m_view->pageCount()));
-        });
+        connect(m_view, &QPrintPreviewWidget::previewChanged, this, &Printer::showPageNumber);
+        // Keys, the wheel and zooming move the pages by scrolling the view that shows them;
+        // the preview tells of a new page only on some of these moves.
+        for (auto *pages : m_view->findChildren<QAbstractScrollArea *>()) {
+            for (QScrollBar *bar : {pages->verticalScrollBar(), pages->horizontalScrollBar()}) {
+                connect(bar, &QScrollBar::valueChanged, this, &Printer::showPageNumber);
+                connect(bar, &QScrollBar::rangeChanged, this, &Printer::showPageNumber);
+            }
+        }
         auto *box = static_cast<QVBoxLayout *>(layout());
         box->addLayout(bar);
         box->addWidget(m_view, 1);
     }
     m_view->updatePreview();
+}
+
+void Printer::showPageNumber()
+{
+    m_pageLabel->setText(
+        QStringLiteral("%1 / %2").arg(m_view->currentPage()).arg(m_view->pageCount()));
 }
 
 int Printer::shownPage() const

@@ -156,6 +156,8 @@ private:
     void startPage();
     int bottomLimit() const { return m_pageHeight - m_margins.bottom; }
     void showPreview();
+    // The preview's counter: the page shown now and the page count.
+    void showPageNumber();
     void paintPage(QPainter &painter, int index) const;
     void renderPages(QPagedPaintDevice &device, const QList<int> &pages) const;
     void printFromPreview();

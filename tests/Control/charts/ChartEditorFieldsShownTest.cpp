@@ -1,7 +1,8 @@
 // The chart format editor's fields shown for real over the control's sales chart and worked with
 // the mouse and the keys: each caption stands beside the field it names, the Y axis bounds show
-// the automatic axis as it is drawn (and follow it), a refused number waits until its field is
-// left, and Print says when it cannot print. Pictures of the mended tabs are kept with the test
+// the automatic axis as it is drawn (and follow it), and so does the Y spacing, a refused number
+// waits until its field is left and then brings back the value before the edit, and Print says
+// when it cannot print. Pictures of the mended tabs are kept with the test
 // pictures.
 #include "Control/charts/ChartExchange.h"
 #include "Control/charts/frmGrf2D.h"
@@ -11,6 +12,7 @@
 #include "tests/support/UserInput.h"
 
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -166,10 +168,25 @@ TEST_F(ChartEditorFieldsOnScreen, TheYAxisBoundsShowTheAxisAsDrawn)
             ADD_FAILURE() << "no value axis";
             return std::pair(0.0, 0.0);
         };
+        // The step between the grid lines the user sees.
+        const auto drawnStep = [&editor] {
+            for (QAbstractAxis *axis : editor.grf2d->chartView()->chart()->axes(Qt::Vertical)) {
+                if (auto *lines = qobject_cast<QCategoryAxis *>(axis)) {
+                    const QStringList labels = lines->categoriesLabels();
+                    if (labels.size() >= 2)
+                        return lines->endValue(labels[1]) - lines->endValue(labels[0]);
+                }
+            }
+            ADD_FAILURE() << "no grid lines";
+            return 0.0;
+        };
         const auto [bottom, top] = drawnBounds();
         ASSERT_GT(top, 0);
         EXPECT_EQ(editor.txtValor(0)->text(), QString::number(bottom));
         EXPECT_EQ(editor.txtValor(1)->text(), QString::number(top));
+        const double step = drawnStep();
+        EXPECT_GT(step, 0);
+        EXPECT_EQ(editor.txtCuadricula(1)->text(), QString::number(step));
         keepPicture(editor, "y-axis-tab");
         // Walking through the bounds without typing leaves the axis automatic.
         windowClick(editor.txtValor(0));
@@ -177,6 +194,9 @@ TEST_F(ChartEditorFieldsOnScreen, TheYAxisBoundsShowTheAxisAsDrawn)
         keyClick(editor.txtValor(1), Qt::Key_Tab);
         EXPECT_TRUE(y.isMinAuto());
         EXPECT_TRUE(y.isMaxAuto());
+        windowClick(editor.txtCuadricula(1));
+        keyClick(editor.txtCuadricula(1), Qt::Key_Tab);
+        EXPECT_EQ(y.spacing(), 0) << "the spacing stays automatic";
         // The bounds follow the axis as it changes: to the percentages of the values and back.
         QCheckBox *percent = editor.chkEjeY(1);
         windowClick(percent, QPoint(6, percent->height() / 2));
@@ -184,6 +204,7 @@ TEST_F(ChartEditorFieldsOnScreen, TheYAxisBoundsShowTheAxisAsDrawn)
         const double percentTop = drawnBounds().second;
         EXPECT_NE(percentTop, top);
         EXPECT_EQ(editor.txtValor(1)->text(), QString::number(percentTop));
+        EXPECT_EQ(editor.txtCuadricula(1)->text(), QString::number(drawnStep()));
         windowClick(percent, QPoint(6, percent->height() / 2));
         EXPECT_EQ(editor.txtValor(1)->text(), QString::number(top));
         EXPECT_TRUE(y.isMaxAuto());
@@ -192,42 +213,84 @@ TEST_F(ChartEditorFieldsOnScreen, TheYAxisBoundsShowTheAxisAsDrawn)
         keyClick(editor.txtValor(1), Qt::Key_Tab);
         EXPECT_FALSE(y.isMaxAuto());
         EXPECT_DOUBLE_EQ(y.max(), 50000);
+        EXPECT_EQ(editor.txtCuadricula(1)->text(), QString::number(drawnStep()));
+        // A typed spacing fixes the step.
+        typeOver(editor.txtCuadricula(1), "2500");
+        keyClick(editor.txtCuadricula(1), Qt::Key_Tab);
+        EXPECT_DOUBLE_EQ(y.spacing(), 2500);
+        EXPECT_DOUBLE_EQ(drawnStep(), 2500);
+        EXPECT_EQ(editor.txtCuadricula(1)->text(), "2500");
     });
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join("; ").toStdString();
 }
 
-TEST_F(ChartEditorFieldsOnScreen, ARefusedNumberIsSaidWhenItsFieldIsLeft)
+// A refused number is said once, and the field and the chart take back the value the field
+// had before the edit began (not the part of the typing the chart took on the way), whichever
+// way the field is left: Tab, Return, a click on OK. OK with a refused number stays open; Esc
+// and Cancel close without a word.
+TEST_F(ChartEditorFieldsOnScreen, ARefusedNumberBringsBackTheValueBeforeTheEdit)
 {
     struct Case
     {
         const char *keys;
         const char *message;
+        const char *leave; // "Tab", "Return", "OK", "Esc", "Cancel"
     };
-    // Border widths run from 0 to 100: "300" is refused on the way, the whole text too.
+    // Border widths run from 0 to 100: "15" is taken on the way to "150", "300000000" on the
+    // way to the number beyond 32 bits.
     const Case cases[] = {
-        {"3000000000", "txtBorde_Change: Overflow"},
-        {"500", "txtBorde_Change: Invalid property value"},
+        {"3000000000", "txtBorde_Change: Overflow", "Tab"},
+        {"150", "txtBorde_Change: Invalid property value", "Tab"},
+        {"150", "txtBorde_Change: Invalid property value", "Return"},
+        {"150", "txtBorde_Change: Invalid property value", "OK"},
+        {"150", nullptr, "Cancel"},
+        {"150", nullptr, "Esc"},
     };
-    withEditor([&](frmGrf2D &editor) {
-        showTab(editor, 0);
-        QLineEdit *width = editor.txtBorde(0);
-        for (const Case &c : cases) {
-            SCOPED_TRACE(c.keys);
-            boxes.clear();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " then " + c.leave);
+        boxes.clear();
+        bool stillOpen = false;
+        withEditor([&](frmGrf2D &editor) {
+            showTab(editor, 0);
+            QLineEdit *width = editor.txtBorde(0);
+            typeOver(width, "7");
+            keyClick(width, Qt::Key_Tab);
+            ASSERT_EQ(editor.grf2d->border().borderWidth(), 7);
             typeOver(width, QLatin1String(c.keys));
             // Every key arrived and nothing was said while typing.
             EXPECT_EQ(width->text(), QLatin1String(c.keys));
             EXPECT_EQ(boxes.count(), 0);
-            EXPECT_EQ(QApplication::focusWidget(), width);
-            keyClick(width, Qt::Key_Tab);
+            const QLatin1String leave(c.leave);
+            if (leave == u"Tab" || leave == u"Return" || leave == u"Esc") {
+                keyClick(width, leave == u"Tab"      ? Qt::Key_Tab
+                                : leave == u"Return" ? Qt::Key_Return
+                                                     : Qt::Key_Escape);
+            } else {
+                windowClick(leave == u"OK" ? editor.cmdOK : editor.cmdCancel);
+            }
+            QApplication::processEvents();
+            stillOpen = editor.isVisible();
+            if (!c.message)
+                return;
             EXPECT_EQ(boxes.texts(), QStringList({QString::fromLatin1(c.message)}));
-            // The field and the chart agree on the last width the chart took ("30", "50").
-            const qint32 held = editor.grf2d->border().borderWidth();
-            EXPECT_EQ(width->text(), QString::number(held));
-            EXPECT_EQ(held, QString::fromLatin1(c.keys).left(2).toInt());
+            EXPECT_EQ(width->text(), "7");
+            EXPECT_EQ(editor.grf2d->border().borderWidth(), 7);
+            keepPicture(editor, QStringLiteral("refused-then-") + c.leave);
+            // The refusal is said: OK now takes the fields as they are and closes.
+            if (leave != u"Tab") {
+                windowClick(editor.cmdOK);
+                QApplication::processEvents();
+                EXPECT_FALSE(editor.isVisible());
+                EXPECT_EQ(boxes.count(), 1);
+            }
+        });
+        if (!c.message) {
+            EXPECT_EQ(boxes.count(), 0) << boxes.texts().join("; ").toStdString();
+            EXPECT_FALSE(stillOpen);
+        } else {
+            EXPECT_TRUE(stillOpen) << "a refused number keeps the editor open";
         }
-        keepPicture(editor, "chart-tab-refused");
-    });
+    }
 }
 
 TEST_F(ChartEditorFieldsOnScreen, PrintSaysWhenThereIsNoPrinter)

@@ -194,9 +194,10 @@ TEST_F(ChartEditorFields, TextFieldsSetTheirTextsExactlyAsTyped)
     EXPECT_EQ(boxes.count(), 0);
 }
 
-// A refused value is passed over while it is typed (the keys go on arriving) and said once the
-// field is left, which then shows the last value the chart took.
-TEST_F(ChartEditorFields, ARefusedValueIsReportedAndTheLastGoodOneStays)
+// A refused value is passed over while it is typed (the keys go on arriving; the preview shows
+// the part the chart takes on the way) and said once the field is left, which then shows the
+// value it had before the edit began, and the chart has that value again.
+TEST_F(ChartEditorFields, ARefusedValueIsReportedAndTheValueBeforeTheEditComesBack)
 {
     struct Refused
     {
@@ -224,16 +225,19 @@ TEST_F(ChartEditorFields, ARefusedValueIsReportedAndTheLastGoodOneStays)
         auto form = loaded();
         boxes.clear();
         QLineEdit *field = c.field(*form);
+        const QString shown = field->text();
+        const double before = c.read(*form->grf2d);
         field->clear();
         type(field, QString::fromUtf8(c.text));
         EXPECT_EQ(field->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(boxes.count(), 0);
         EXPECT_DOUBLE_EQ(c.read(*form->grf2d), c.kept);
         keyClick(field, Qt::Key_Return);
+        QApplication::processEvents(); // the refusal is said from the event loop
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.texts().first(), QString::fromUtf8(c.message));
-        EXPECT_DOUBLE_EQ(c.read(*form->grf2d), c.kept);
-        EXPECT_DOUBLE_EQ(charteditor::fieldNumber(field->text()).value_or(-1), c.kept);
+        EXPECT_DOUBLE_EQ(c.read(*form->grf2d), before);
+        EXPECT_EQ(field->text(), shown);
     }
     // A whole number beyond 32 bits, pasted: the field comes back to the width before it.
     auto form = loaded();
@@ -246,6 +250,7 @@ TEST_F(ChartEditorFields, ARefusedValueIsReportedAndTheLastGoodOneStays)
     EXPECT_EQ(width->text(), "3000000000");
     EXPECT_EQ(boxes.count(), 0);
     keyClick(width, Qt::Key_Return);
+    QApplication::processEvents();
     EXPECT_EQ(boxes.texts(), QStringList({"txtLinea_Change: Overflow"}));
     EXPECT_EQ(form->grf2d->chartArea().axes().x().lineWidth(), 1);
     EXPECT_EQ(width->text(), "1");

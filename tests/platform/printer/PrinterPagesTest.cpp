@@ -4,6 +4,7 @@
 // are read back from PDF files.
 #include "platform/printer/Printer.h"
 #include "platform/runtime/Error.h"
+#include "tests/platform/printer/PrinterTables.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ScriptedModalRunner.h"
 #include "tests/support/ScriptedMsgBox.h"
@@ -23,6 +24,8 @@ using platform::printer::columnBands;
 using platform::printer::Printer;
 using testing_support::pdfPageCount;
 using testing_support::pdfPageTexts;
+using printer_test::addTable;
+using printer_test::startLikeTheView;
 
 namespace {
 
@@ -34,38 +37,6 @@ Bands bandsOf(const ColumnBands &cut)
     for (const auto &band : cut.bands)
         bands.append({band.from, band.to});
     return bands;
-}
-
-// A table of `rows` x `cols` cells: header row 0 "Col07", header column 0 "Row12", data
-// cells "r12c07".
-void addTable(Printer &printer, int rows, int cols)
-{
-    printer.startTable();
-    printer.setTableCols(cols);
-    printer.setTableRows(rows);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            QString text =
-                QStringLiteral("r%1c%2").arg(r, 2, 10, QChar(u'0')).arg(c, 2, 10, QChar(u'0'));
-            if (r == 0)
-                text = QStringLiteral("Col%1").arg(c, 2, 10, QChar(u'0'));
-            else if (c == 0)
-                text = QStringLiteral("Row%1").arg(r, 2, 10, QChar(u'0'));
-            printer.setCellText(r + 1, c + 1, text);
-        }
-    }
-    printer.setDataArea(2, 2, rows, cols, 8);
-    printer.endTable();
-}
-
-void startLikeTheView(Printer &printer)
-{
-    printer.setMarginLeft("0.5in");
-    printer.setMarginRight("0.5in");
-    printer.setMarginTop("1in");
-    printer.setMarginBottom("1in");
-    printer.startDoc();
-    printer.setText("A wide view");
 }
 
 } // namespace
@@ -176,6 +147,76 @@ TEST(PrinterPages, AWideLongTableKeepsEveryCellWithItsTitles)
     // The title paragraph is printed once, before the table.
     EXPECT_TRUE(pages.first().contains("A wide view"));
     EXPECT_EQ(pages.join(QString()).count("A wide view"), 1);
+}
+
+// A header row of titles (texts in its first columns only, as the names of the column
+// dimensions stand above the column headers) names them again over every later band; other
+// header rows and the data show their own cells.
+TEST(PrinterPages, EveryBandRepeatsTheTitlesOverItsColumns)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Printer printer;
+    startLikeTheView(printer);
+    const int rows = 12;
+    const int cols = 40;
+    printer.startTable();
+    printer.setTableCols(cols);
+    printer.setTableRows(rows);
+    printer.setCellText(1, 1, QStringLiteral(" "));
+    printer.setCellText(1, 2, QStringLiteral("Year"));
+    printer.setCellText(1, 3, QStringLiteral("Region"));
+    for (int c = 1; c < cols; ++c)
+        printer.setCellText(2, c + 1, QStringLiteral("Col%1").arg(c, 2, 10, QChar(u'0')));
+    printer.setCellText(2, 1, QStringLiteral("Store"));
+    for (int r = 2; r < rows; ++r) {
+        printer.setCellText(r + 1, 1, QStringLiteral("Row%1").arg(r, 2, 10, QChar(u'0')));
+        for (int c = 1; c < cols; ++c)
+            printer.setCellText(r + 1, c + 1, QStringLiteral("%1").arg(r * 100 + c));
+    }
+    printer.setDataArea(3, 2, rows, cols, 8);
+    printer.endTable();
+    printer.endDoc();
+    ASSERT_GE(printer.pageCount(), 3);
+
+    const QString pdf = dir.filePath("titles.pdf");
+    ASSERT_TRUE(printer.writePdf(pdf));
+    const QStringList pages = pdfPageTexts(pdf);
+    ASSERT_EQ(pages.size(), printer.pageCount());
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p + 1);
+        for (const char *title : {"Year", "Region", "Store", "Row02", "Row11"})
+            EXPECT_EQ(pages[p].count(QLatin1String(title)), 1) << title;
+        EXPECT_EQ(pages[p].contains("Year, Region"), p > 0);
+    }
+
+    // Which rows show titles over which bands: only a row of titles, on a later band.
+    platform::printer::TableBlock table;
+    table.resize(3, 8);
+    const QStringList texts[] = {{" ", "Year", "Region", "", "", "", "", ""},
+                                 {" ", "Q1", "", "", "Q2", "", "", ""},
+                                 {"Store", "a", "b", "c", "d", "e", "f", "g"}};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 8; ++c)
+            table.cell(r, c).text = texts[r][c];
+    }
+    table.headerRows = 2;
+    table.headerCols = 1;
+    struct Case
+    {
+        int row, repeated, from;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {0, 1, 1, ""},  {0, 1, 3, "Year, Region"}, {0, 1, 7, "Year, Region"},
+        {0, 1, 2, ""},  {1, 1, 4, ""},             {2, 1, 4, ""},
+        {0, 0, 4, ""},  {0, 0, 0, ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(platform::printer::bandTitles(table, c.row, c.repeated, c.from).toStdString(),
+                  c.shown)
+            << c.row << " from " << c.from << " after " << c.repeated;
+    }
 }
 
 // A table that fits keeps its single page, and the text after it follows on that page.

@@ -2,8 +2,8 @@
 // the axes swapped, Store moved onto the rows), printed from the preview through the print
 // dialog into a PDF file and exported to HTML and RTF. Every dialog is shown for real and
 // driven with the mouse and the keys. The PDF is read back page by page: no column may be
-// missing, each page shows the row titles and the column headers, and the preview, the
-// dialog's copies and the file agree on the pages.
+// missing, each page shows the row titles, the column headers and the names of the column
+// dimensions over them, and the preview, the dialog's copies and the file agree on the pages.
 #include "Control/core/PelmoraC02.h"
 #include "Control/presentation/PreviewDialogs.h"
 #include "platform/printer/Printer.h"
@@ -216,6 +216,9 @@ TEST_F(PrintWideView, PrintedFromThePreviewToPdfWithEveryColumn)
     for (int p = 0; p < previewPages; ++p) {
         SCOPED_TRACE(p + 1);
         EXPECT_TRUE(copy[p].contains("Store")) << copy[p].toStdString();
+        // The titles row names the dimensions on the columns over every band.
+        EXPECT_TRUE(copy[p].contains("Time") && copy[p].contains("Product"))
+            << copy[p].toStdString();
         EXPECT_TRUE(copy[p].contains(grid.textMatrix(grid.fixedRows(), 0)));
         EXPECT_TRUE(copy[p].contains("Q") || copy[p].contains("1997"));
     }
@@ -281,6 +284,8 @@ TEST_F(PrintWideView, ExportedToHtmlAndRtfWithEveryColumn)
             EXPECT_GT(widest, 0);
             EXPECT_LE(widest, width);
             EXPECT_GE(text.count("\\page"), 1);
+            // Each band, after a page break, names the dimensions on the columns again.
+            EXPECT_EQ(text.count("Time"), text.count("\\page") + 1);
         }
     }
 }

@@ -11,12 +11,21 @@
 #include <Q3DTheme>
 #include <QCategory3DAxis>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTest>
+#include <QWindow>
+#include <Q3DCamera>
+#include <Q3DScene>
+#include <QLocale>
 #include <QSurface3DSeries>
 #include <QSurfaceDataProxy>
 #include <QValue3DAxis>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace platform::chart;
@@ -122,8 +131,8 @@ TEST_F(Chart3DGl, OneRowOrOneColumnIsDrawnAsBars)
     }
 }
 
-// Labels read at the control's size: large bold black text on white, turned to the viewer, on
-// either kind of graph.
+// Labels read at the control's size: bold black text on white, turned to the viewer, one size
+// near and far (no perspective), on either kind of graph.
 TEST_F(Chart3DGl, LabelsAreLargeDarkOnLightAndFaceTheViewer)
 {
     for (const int rows : {4, 1}) {
@@ -134,7 +143,7 @@ TEST_F(Chart3DGl, LabelsAreLargeDarkOnLightAndFaceTheViewer)
         QAbstract3DGraph *graph = chart.graph();
         ASSERT_NE(graph, nullptr);
         const Q3DTheme *theme = graph->activeTheme();
-        EXPECT_GE(theme->font().pointSizeF(), 60);
+        EXPECT_TRUE(graph->isOrthoProjection());
         EXPECT_TRUE(theme->font().bold());
         EXPECT_EQ(theme->labelTextColor(), QColor(Qt::black));
         EXPECT_TRUE(theme->isLabelBackgroundEnabled());
@@ -167,4 +176,145 @@ TEST_F(Chart3DGl, SwitchesBetweenSurfaceAndBarsAsTheDataChanges)
     chart.refresh();
     EXPECT_NE(qobject_cast<Q3DSurface *>(chart.graph()), nullptr);
     EXPECT_GT(chart_test::pixelsUnlike(chart.picture(), Qt::white), 400 * 300 / 20);
+}
+
+namespace {
+
+// A view of products by measures as the control charts it: long product names, values in the
+// tens of thousands.
+void fillSales(Chart3D &chart, int products)
+{
+    static const char *names[] = {"Pearl Barley Premium", "Sales", "Cost", "Profit",
+                                  "Non-Consumable", "Drink", "Food", "Baking Goods",
+                                  "Breakfast Foods", "Canned Products", "Dairy", "Deli"};
+    chart.setIsBatched(true);
+    chart.header().setText(QStringLiteral("Sales by product"));
+    chart.chartArea().axes().item(1).setTitleText("Measures");
+    chart.chartArea().axes().item(1).setAnnotationMethod(AnnotationMethod::DataLabels);
+    chart.chartArea().axes().item(2).setTitleText("Product");
+    chart.chartArea().axes().item(2).setAnnotationMethod(AnnotationMethod::DataLabels);
+    ElevationData &data = chart.chartGroups().item(1).elevation();
+    data.setColumnCount(3);
+    data.setRowCount(products);
+    for (const char *measure : {"Store Sales", "Store Cost", "Unit Sales"})
+        data.columnLabels().add(QLatin1String(measure));
+    for (int r = 1; r <= products; ++r) {
+        data.rowLabels().add(QLatin1String(names[(r - 1) % 12]));
+        for (int c = 1; c <= 3; ++c)
+            data.setValue(r, c, 2155 + ((r * 7919 + c * 104729) % 51133));
+    }
+    chart.setIsBatched(false);
+}
+
+} // namespace
+
+// At any size the chart takes, everything it draws stands inside the picture with a margin
+// (no label runs off an edge) and fills it (the plot is not a small middle), and the value
+// axis runs in round steps written with thousands separators.
+TEST_F(Chart3DGl, FitsItsRoomWithRoundTicksAtEverySize)
+{
+    struct Room
+    {
+        int width, height;
+    };
+    for (const Room room : {Room{360, 260}, Room{640, 480}, Room{1200, 900}, Room{420, 700}}) {
+        for (const bool bars : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 %3")
+                             .arg(room.width)
+                             .arg(room.height)
+                             .arg(bars ? "bars" : "surface")
+                             .toStdString());
+            Chart3D chart;
+            chart.resize(room.width, room.height);
+            fillSales(chart, 10);
+            if (bars) {
+                chart.chartGroups().item(1).setChartType(2);
+                chart.refresh();
+            }
+            QAbstract3DGraph *graph = chart.graph();
+            ASSERT_NE(graph, nullptr);
+            EXPECT_TRUE(graph->isOrthoProjection()) << "labels near and far are one size";
+            auto *surface = qobject_cast<Q3DSurface *>(graph);
+            auto *barGraph = qobject_cast<Q3DBars *>(graph);
+            QValue3DAxis *values = surface ? surface->axisY() : barGraph->valueAxis();
+            const double step = (values->max() - values->min()) / values->segmentCount();
+            const double magnitude = std::pow(10, std::floor(std::log10(step)));
+            const double mantissa = step / magnitude;
+            EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-6 || std::fabs(mantissa - 2) < 1e-6
+                        || std::fabs(mantissa - 5) < 1e-6)
+                << step;
+            EXPECT_NEAR(std::remainder(values->min(), step), 0, step * 1e-6) << values->min();
+            EXPECT_LE(values->min(), bars ? 0 : 2155);
+            EXPECT_GE(values->max(), 53287);
+            EXPECT_LE(values->segmentCount(), 10);
+            const QStringList ticks = values->labels();
+            ASSERT_FALSE(ticks.isEmpty());
+            EXPECT_TRUE(ticks.last().contains(QLocale().groupSeparator()))
+                << ticks.last().toStdString();
+
+            const QImage picture = chart.picture();
+            keep(picture, QStringLiteral("chart3d-fit-%1x%2-%3")
+                              .arg(room.width)
+                              .arg(room.height)
+                              .arg(bars ? "bars" : "surface"));
+            ASSERT_EQ(picture.size(), QSize(room.width, room.height));
+            // Nothing touches the edges; the drawing spans most of the width or the height.
+            const QRect whole = picture.rect();
+            QRect ink;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    if (picture.pixel(x, y) != QColor(Qt::white).rgb())
+                        ink |= QRect(x, y, 1, 1);
+                }
+            }
+            EXPECT_TRUE(whole.adjusted(2, 2, -2, -2).contains(ink))
+                << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+            EXPECT_TRUE(ink.width() > whole.width() * 0.8 || ink.height() > whole.height() * 0.8)
+                << ink.width() << "x" << ink.height();
+        }
+    }
+}
+
+// The chart shown in a window that the user resizes: once the size settles, what the screen
+// shows of it (read back from the display) stands inside the window and fills it.
+TEST_F(Chart3DGl, ShownItFitsEachSizeItsWindowIsGiven)
+{
+    Chart3D chart;
+    chart.setWindowTitle(QStringLiteral("3-D chart"));
+    fillSales(chart, 10);
+    chart.chartGroups().item(1).setChartType(2);
+    chart.resize(400, 300);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    float lastZoom = 0;
+    for (const QSize room : {QSize(400, 300), QSize(1000, 750), QSize(560, 420)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(room.width()).arg(room.height()).toStdString());
+        chart.windowHandle()->resize(room);
+        QAbstract3DGraph *graph = chart.graph();
+        ASSERT_NE(graph, nullptr);
+        const Q3DCamera *camera = graph->scene()->activeCamera();
+        // Once the size settles the graph is fitted again, and then drawn.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return camera->zoomLevel() != lastZoom; }, 5000));
+        QTest::qWait(300);
+        ASSERT_EQ(chart.size(), room);
+        lastZoom = camera->zoomLevel();
+        // The screen's pixels of the graph, below the header.
+        QWidget *box = chart.findChild<QStackedWidget *>()->currentWidget();
+        const QPoint at = box->mapToGlobal(QPoint(0, 0));
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, at.x(), at.y(), box->width(), box->height())
+                                 .toImage();
+        keep(shown, QStringLiteral("chart3d-shown-%1x%2").arg(room.width()).arg(room.height()));
+        QRect ink;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, y) != QColor(Qt::white).rgb())
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        EXPECT_TRUE(shown.rect().adjusted(2, 2, -2, -2).contains(ink))
+            << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+        EXPECT_TRUE(ink.width() > shown.width() * 0.8 || ink.height() > shown.height() * 0.8)
+            << ink.width() << "x" << ink.height();
+    }
 }
