@@ -166,9 +166,6 @@ class ReplyParser
 public:
     enum class Mode { Rowset, CellSet, FaultOnly };
 
-    explicit ReplyParser(const QByteArray &reply)
-        : m_reader(reply), m_head(reply.left(replyHead)), m_blank(reply.trimmed().isEmpty())
-    {}
     // Reads the body through a device, which frees what it has read.
     explicit ReplyParser(ReplyBody &reply)
         : m_head(reply.head(replyHead)), m_blank(reply.isBlank()), m_device(reply.takeDevice())
@@ -982,9 +979,7 @@ QByteArray executeRequest(const QString &statement, const Properties &properties
 
 Rowset parseDiscoverReply(const QByteArray &reply)
 {
-    ReplyParser parser(reply);
-    parser.run(ReplyParser::Mode::Rowset);
-    return parser.takeRowset();
+    return parseDiscoverReply(ReplyBody(reply));
 }
 
 Rowset parseDiscoverReply(ReplyBody reply)
@@ -996,10 +991,7 @@ Rowset parseDiscoverReply(ReplyBody reply)
 
 CellSetData parseExecuteReply(const QByteArray &reply, qint64 cellLimit)
 {
-    ReplyParser parser(reply);
-    parser.cellLimit = cellLimit;
-    parser.run(ReplyParser::Mode::CellSet);
-    return parser.takeCellSet();
+    return parseExecuteReply(ReplyBody(reply), cellLimit);
 }
 
 CellSetData parseExecuteReply(ReplyBody reply, qint64 cellLimit)
@@ -1143,7 +1135,8 @@ std::unique_ptr<QIODevice> ReplyBody::takeDevice()
 
 QString replyFault(const QByteArray &reply)
 {
-    ReplyParser parser(reply);
+    ReplyBody body(reply);
+    ReplyParser parser(body);
     parser.run(ReplyParser::Mode::FaultOnly);
     return parser.serverText();
 }
