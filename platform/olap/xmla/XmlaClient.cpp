@@ -123,6 +123,8 @@ auto XmlaClient::parsed(QStringView method, const QByteArray &body, Parse parse)
         return parse(std::move(reply));
     } catch (const ServerError &) {
         throw;
+    } catch (const TooManyCells &) {
+        throw;
     } catch (const platform::Error &error) {
         throw platform::Error(QStringLiteral("The XMLA server at %1 sent a reply that cannot be "
                                              "read: %2")

@@ -693,7 +693,7 @@ void ReplyParser::readCellData()
             double total = 1;
             for (const auto &[number, axis] : m_axisList)
                 total *= number >= 0 ? double(axis.tupleCount) : 1.0;
-            throw platform::Error(tooManyCellsMessage(qint64(std::min(total, 9e18)), cellLimit));
+            throw TooManyCells(tooManyCellsMessage(qint64(std::min(total, 9e18)), cellLimit));
         }
         if (cellLimit < 0)
             expected = std::min<qint64>(expected, 1 << 22);

@@ -27,6 +27,13 @@ public:
     using platform::Error::Error;
 };
 
+// A result of more cells than the caller's limit: the reply itself may be sound.
+class TooManyCells : public platform::Error
+{
+public:
+    using platform::Error::Error;
+};
+
 // SOAP envelopes of the two XMLA methods. Every value is written as escaped XML text. Throws
 // platform::Error when a value holds a character XML cannot carry.
 QByteArray discoverRequest(QStringView requestType, const Restrictions &restrictions,

@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -691,8 +692,9 @@ TEST(XmlaClient, MalformedRepliesSaySoAndNameTheServer)
         // Qt waits on such a chunk as for one yet to come.
         {"negative chunk size", chunked("-5\r\n" + body), "stalled in its reply"},
         {"chunk size that is no number", chunked("zz\r\n" + body), "malformed"},
+        // Qt sees the close as a break or as the end of the body, which is then cut short.
         {"chunks that stop before the last", chunked(firstChunk.left(firstChunk.size() / 2)),
-         "broke off"},
+         "broke off|not well-formed XML"},
         {"compressed body that does not inflate",
          head + "Content-Encoding: gzip\r\nContent-Length: 64\r\nConnection: close\r\n\r\n"
              + QByteArray(64, 'x'),
@@ -718,7 +720,8 @@ TEST(XmlaClient, MalformedRepliesSaySoAndNameTheServer)
         client.setStallTimeout(500);
         const QString message =
             errorOf([&] { client.execute(QStringLiteral("SELECT FROM [Sales]"), QString()); });
-        EXPECT_TRUE(message.contains(QLatin1String(c.expected))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QRegularExpression(QString::fromLatin1(c.expected))))
+            << message.toStdString();
         EXPECT_TRUE(message.contains(server.url().toString())) << message.toStdString();
         EXPECT_FALSE(message.contains(u"empty reply")) << message.toStdString();
         hostile = false;
@@ -729,7 +732,7 @@ TEST(XmlaClient, MalformedRepliesSaySoAndNameTheServer)
 }
 
 // A result past the cell limit is refused once its axes are read, naming the count and the
-// limit; one at the limit is read.
+// limit (the reply itself is sound); one at the limit is read.
 TEST(XmlaClient, ResultPastTheCellLimitIsRefused)
 {
     FakeXmlaServer server([](const FakeRequest &) { return ok(soapEnvelope(executeBody)); });
@@ -737,8 +740,8 @@ TEST(XmlaClient, ResultPastTheCellLimitIsRefused)
     client.setDataSourceInfo(QStringLiteral("Fake"));
     const QString message =
         errorOf([&] { client.execute(QStringLiteral("SELECT FROM [Sales]"), QString(), 5); });
-    EXPECT_TRUE(message.contains(u"The result has 6 cells, more than the 5")) << message.toStdString();
-    EXPECT_TRUE(message.contains(server.url().toString())) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(u"The result has 6 cells, more than the 5"))
+        << message.toStdString();
     EXPECT_EQ(client.execute(QStringLiteral("SELECT FROM [Sales]"), QString(), 6).cellCount(), 6);
 }
 
