@@ -24,8 +24,9 @@ void PelmoraC02::AsyncRead(const QString &target, const QString &propertyName)
     // A cancelled download is a failed one.
     connect(download, &Download::cancelled, this, [this, download, propertyName] {
         download->deleteLater();
-        UserControl_AsyncReadComplete(
-            AsyncProperty{propertyName, QString(), true, QStringLiteral("cancelled")});
+        UserControl_AsyncReadComplete(AsyncProperty{
+            propertyName, QString(), true,
+            QStringLiteral("The download of %1 was cancelled.").arg(download->url().toDisplayString())});
     });
     try {
         download->start(QUrl::fromUserInput(target));

@@ -10,6 +10,9 @@
 #include "platform/widgets/Toolbar.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 
@@ -166,12 +169,29 @@ bool PelmoraC02::viewConnect()
     });
 }
 
+namespace {
+
+// Removes a file of the download cache.
+void forgetDownload(const QString &file)
+{
+    using platform::automation::Download;
+    const QFileInfo info(file);
+    if (info.isFile() && info.absolutePath() == QDir(Download::cacheDirectory()).absolutePath())
+        QFile::remove(info.absoluteFilePath());
+}
+
+} // namespace
+
 bool PelmoraC02::WwwDirConnect()
 {
     return trapped(QStringLiteral("WwwDirConnect:"), [&] {
         connState.downloadState = pelmora::DownloadWaiting;
-        if (bringWwwDir())
-            return fileConnect();
+        if (!bringWwwDir())
+            return false;
+        if (fileConnect())
+            return true;
+        // A downloaded file that does not open is not kept: the next try downloads it anew.
+        forgetDownload(openParams.OpenFile);
         return false;
     });
 }
@@ -184,6 +204,8 @@ bool PelmoraC02::bringWwwDir()
         // ends with the download, which is bounded in size and fails when it stalls. A wait
         // of more than a moment shows its progress, and the user may cancel it there.
         const FlagScope waiting(connState.waitingForDownload);
+        connState.downloadFailure.clear();
+        connState.downloadFailureShown = false;
         AsyncRead(openParams.OpenWWWDir, QStringLiteral("OpenWWWDir"));
         QPointer<Download> download;
         const QList<Download *> downloads = findChildren<Download *>();
@@ -196,7 +218,14 @@ bool PelmoraC02::bringWwwDir()
             progress.emplace(*download, language.LanguageID, this);
         while (connState.downloadState == pelmora::DownloadWaiting && download)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        return connState.downloadState == pelmora::DownloadDone;
+        progress.reset();
+        if (connState.downloadState == pelmora::DownloadDone)
+            return true;
+        // Every failed or cancelled download says why; the caller's route then ends quietly.
+        platform::forms::msgBox(message(0) + QStringLiteral("\r\n") + connState.downloadFailure,
+                                platform::forms::OkOnly);
+        connState.downloadFailureShown = true;
+        return false;
     });
 }
 

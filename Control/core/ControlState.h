@@ -80,6 +80,9 @@ struct ConnState
     std::optional<platform::olap::Catalog> catalog;
     // A web address is being downloaded: the control ignores commands until it ends.
     bool waitingForDownload = false;
+    // Why the last download failed or was cancelled; set when it was told to the user.
+    QString downloadFailure;
+    bool downloadFailureShown = false;
 };
 
 struct QueryState

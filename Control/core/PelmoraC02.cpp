@@ -239,8 +239,11 @@ void PelmoraC02::UserControl_Show()
             return;
         if (!pelmora::connectionWanted(openParams))
             return;
+        connState.downloadFailureShown = false;
         if (!doAction(QStringLiteral("CONECTACUBONI"))) {
-            platform::forms::msgBox(message(0), platform::forms::OkOnly);
+            // A failed download has said so, with its reason, already.
+            if (!connState.downloadFailureShown)
+                platform::forms::msgBox(message(0), platform::forms::OkOnly);
             return;
         }
         if (openParams.MDX.isEmpty()) {
@@ -270,6 +273,7 @@ void PelmoraC02::UserControl_AsyncReadComplete(const AsyncProperty &AsyncProp)
         if (AsyncProp.PropertyName != QLatin1String("OpenWWWDir"))
             return;
         if (AsyncProp.failed) {
+            connState.downloadFailure = AsyncProp.failure;
             connState.downloadState = pelmora::DownloadFailed;
             return;
         }

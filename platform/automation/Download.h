@@ -21,7 +21,8 @@ namespace platform::automation {
 // the local file, or failed() with a description (an unsupported URL, an HTTP error status, a
 // missing local file, a stall, a file too large...). cancel() stops a running download and emits
 // cancelled() instead, at once, so an owner can tell its own cancel from a failure. Exactly one
-// of the three signals ends each download started; the temporary file is gone by then.
+// of the three signals ends each download started; the temporary file is gone by then. A failure
+// of an address whose earlier download is still cached says that the copy was left as it was.
 //
 // Every download is bounded: it fails when its file would pass maximumSize(), when it would
 // leave less than freeSpaceMargin() free on the cache directory's disk (checked against the

@@ -62,6 +62,8 @@ void CellsetData::resizeCells(qint64 count)
     m_styles.clear();
     m_formatted.clear();
     m_texts.clear();
+    m_textPool.clear();
+    m_sharedTexts.clear();
 }
 
 qint64 CellsetData::ordinal(std::span<const int> indexes) const
@@ -92,7 +94,7 @@ QVariant CellsetData::value(qint64 ordinal) const
         return QVariant(m_numbers[i] != 0);
     case Kind::String:
     case Kind::Error:
-        return QVariant(m_texts[std::size_t(m_numbers[i])]);
+        return QVariant(text(std::uint32_t(m_numbers[i])));
     }
     return QVariant();
 }
@@ -101,7 +103,7 @@ QString CellsetData::formattedValue(qint64 ordinal) const
 {
     const std::size_t i = std::size_t(ordinal);
     if (!m_formatted.empty() && m_formatted[i] != 0)
-        return m_texts[m_formatted[i] - 1];
+        return text(m_formatted[i] - 1);
     switch (m_kinds[i]) {
     case Kind::Empty:
         return QString();
@@ -111,7 +113,7 @@ QString CellsetData::formattedValue(qint64 ordinal) const
         return m_numbers[i] != 0 ? QStringLiteral("true") : QStringLiteral("false");
     case Kind::String:
     case Kind::Error:
-        return m_texts[std::size_t(m_numbers[i])];
+        return text(std::uint32_t(m_numbers[i]));
     }
     return QString();
 }
@@ -153,10 +155,33 @@ QVariant CellsetData::property(qint64 ordinal, QStringView name) const
     return QVariant();
 }
 
+namespace {
+
+// Texts up to this length are shared, while fewer than sharedTextsAtMost differ.
+constexpr qsizetype sharedTextLength = 32;
+constexpr qsizetype sharedTextsAtMost = 65536;
+
+} // namespace
+
 std::uint32_t CellsetData::addText(const QString &text)
 {
-    m_texts.push_back(text);
-    return std::uint32_t(m_texts.size() - 1);
+    const bool share = text.size() <= sharedTextLength;
+    if (share) {
+        if (const auto it = m_sharedTexts.constFind(text); it != m_sharedTexts.constEnd())
+            return it.value();
+    }
+    const auto index = std::uint32_t(m_texts.size());
+    m_texts.push_back({m_textPool.size(), text.size()});
+    m_textPool += text;
+    if (share && m_sharedTexts.size() < sharedTextsAtMost)
+        m_sharedTexts.insert(text, index);
+    return index;
+}
+
+QString CellsetData::text(std::uint32_t index) const
+{
+    const TextSpan &span = m_texts[index];
+    return m_textPool.mid(span.offset, span.length);
 }
 
 void CellsetData::setEmpty(qint64 ordinal)

@@ -140,13 +140,25 @@ public:
     void selectCells(std::span<const qint64> keep);
 
 private:
-    std::uint32_t addText(const QString &text);
+    // A text's place in the pool.
+    struct TextSpan
+    {
+        qsizetype offset = 0;
+        qsizetype length = 0;
+    };
 
-    std::vector<double> m_numbers; // Number, Boolean: the value; String, Error: m_texts index
+    std::uint32_t addText(const QString &text);
+    QString text(std::uint32_t index) const;
+
+    std::vector<double> m_numbers; // Number, Boolean: the value; String, Error: text index
     std::vector<Kind> m_kinds;
     std::vector<std::uint32_t> m_styles;    // empty while every cell has style 0
-    std::vector<std::uint32_t> m_formatted; // m_texts index + 1; empty while none was set
-    std::vector<QString> m_texts;
+    std::vector<std::uint32_t> m_formatted; // text index + 1; empty while none was set
+    // Texts in one pool, so that a result of many texts takes a few large blocks that go back
+    // to the system with it; short texts met again (a server's formatted values) are shared.
+    QString m_textPool;
+    std::vector<TextSpan> m_texts;
+    QHash<QString, std::uint32_t> m_sharedTexts;
     std::vector<Style> m_styleTable{Style()};
     std::vector<runtime::NumberFormat> m_formats{runtime::NumberFormat()};
     QHash<QString, std::uint32_t> m_styleIndex;

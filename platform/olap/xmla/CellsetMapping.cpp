@@ -1,9 +1,8 @@
 #include "platform/olap/xmla/CellsetMapping.h"
 
 #include "platform/olap/UniqueName.h"
+#include "platform/olap/xmla/XmlaMessages.h"
 #include "platform/runtime/Error.h"
-
-#include <QLocale>
 
 namespace platform::olap::xmla {
 
@@ -76,10 +75,7 @@ void setValue(CellsetData &cells, qint64 ordinal, CellValueKind kind, const QVar
 CellsetData cellsetFromReply(const CellSetData &reply, qint64 maxCells)
 {
     if (reply.cellCount() > maxCells) {
-        throw Error(
-            QStringLiteral("The result has %1 cells, more than the %2 a cell set may "
-                           "hold; ask for fewer members on the axes")
-                .arg(QLocale::c().toString(reply.cellCount()), QLocale::c().toString(maxCells)));
+        throw Error(tooManyCellsMessage(reply.cellCount(), maxCells));
     }
     CellsetData cells;
     for (const Axis &axis : reply.axes())

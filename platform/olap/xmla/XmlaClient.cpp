@@ -51,11 +51,44 @@ struct XmlaClient::Exchange
     int status = 0; // 0: no HTTP reply
     QString reason;
     QString errorString;
-    QByteArray body;
+    ReplyBody body;
     // The connection failed after the status line (the server died in its reply): the body
     // is only a part.
     bool brokenOff = false;
+    // The reply broke the rules of HTTP (a chunk of a size that is no size, say, or a body
+    // that does not inflate): what Qt says of it.
+    QString malformed;
+    QUrl location; // of a redirect
 };
+
+namespace {
+
+constexpr int maximumRedirects = 10;
+
+int defaultPort(const QUrl &url)
+{
+    return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80;
+}
+
+// Scheme, host and port alike: where credentials given for one may go.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+QString shown(const QUrl &url)
+{
+    return url.toDisplayString(QUrl::RemoveUserInfo);
+}
+
+} // namespace
 
 qint64 XmlaClient::defaultMaximumReply()
 {
@@ -80,6 +113,23 @@ Properties XmlaClient::withDataSource(Properties properties)
     if (!m_dataSourceInfo.isEmpty() && !properties.contains(QStringLiteral("DataSourceInfo")))
         properties.insert(QStringLiteral("DataSourceInfo"), m_dataSourceInfo);
     return properties;
+}
+
+template<typename Parse>
+auto XmlaClient::parsed(QStringView method, const QByteArray &body, Parse parse)
+{
+    ReplyBody reply = post(method, body);
+    try {
+        return parse(std::move(reply));
+    } catch (const ServerError &) {
+        throw;
+    } catch (const TooManyCells &) {
+        throw;
+    } catch (const platform::Error &error) {
+        throw platform::Error(QStringLiteral("The XMLA server at %1 sent a reply that cannot be "
+                                             "read: %2")
+                                  .arg(where(), error.description()));
+    }
 }
 
 // Mondrian answers requests without the DataSourceInfo of one of its data sources with a fault;
@@ -107,8 +157,8 @@ Rowset XmlaClient::discover(QStringView requestType, const Restrictions &restric
     Properties sent = dataSources ? properties : withDataSource(properties);
     if (!sent.contains(QStringLiteral("Format")))
         sent.insert(QStringLiteral("Format"), QStringLiteral("Tabular"));
-    Rowset rowset =
-        parseDiscoverReply(post(u"Discover", discoverRequest(requestType, restrictions, sent)));
+    Rowset rowset = parsed(u"Discover", discoverRequest(requestType, restrictions, sent),
+                           [](ReplyBody body) { return parseDiscoverReply(std::move(body)); });
     if (dataSources && m_dataSourceInfo.isEmpty() && rowset.rowCount() > 0) {
         QString info = rowset.value(0, u"DataSourceInfo");
         if (info.isEmpty())
@@ -121,7 +171,8 @@ Rowset XmlaClient::discover(QStringView requestType, const Restrictions &restric
     return rowset;
 }
 
-CellSetData XmlaClient::execute(const QString &statement, const QString &catalog)
+CellSetData XmlaClient::execute(const QString &statement, const QString &catalog,
+                                qint64 cellLimit)
 {
     ensureDataSourceInfo();
     Properties properties = withDataSource({});
@@ -129,16 +180,19 @@ CellSetData XmlaClient::execute(const QString &statement, const QString &catalog
         properties.insert(QStringLiteral("Catalog"), catalog);
     properties.insert(QStringLiteral("Format"), QStringLiteral("Multidimensional"));
     properties.insert(QStringLiteral("AxisFormat"), QStringLiteral("TupleFormat"));
-    return parseExecuteReply(post(u"Execute", executeRequest(statement, properties)));
+    return parsed(u"Execute", executeRequest(statement, properties), [&](ReplyBody body) {
+        return parseExecuteReply(std::move(body), cellLimit);
+    });
 }
 
 QString XmlaClient::where() const
 {
-    return m_endpoint.toDisplayString(QUrl::RemoveUserInfo);
+    return shown(m_server.isEmpty() ? m_endpoint : m_server);
 }
 
-QByteArray XmlaClient::post(QStringView method, const QByteArray &body)
+ReplyBody XmlaClient::post(QStringView method, const QByteArray &body)
 {
+    m_server = m_endpoint;
     if (!m_endpoint.isValid() || m_endpoint.host().isEmpty())
         throw platform::Error(
             QStringLiteral("\"%1\" is not the address of a server.").arg(where()));
@@ -148,28 +202,74 @@ QByteArray XmlaClient::post(QStringView method, const QByteArray &body)
         return deadline.isForever() ? -1 : int(std::max<qint64>(deadline.remainingTime(), 0));
     };
 
-    Exchange exchange = send(method, body, m_authorization, remaining());
-    if (!exchange.timedOut && exchange.status == 401) {
-        const QString path = netrcPath();
-        const QString host = m_endpoint.host();
-        const std::optional<NetrcCredentials> credentials = netrcCredentials(host, path);
-        if (!credentials)
-            throw platform::Error(
-                QStringLiteral("The XMLA server at %1 asks for a user name and password "
-                               "(HTTP 401), and %2 holds none for the host %3.")
-                    .arg(where(), path, host));
-        const QByteArray authorization =
-            "Basic " + (credentials->login + u':' + credentials->password).toUtf8().toBase64();
-        if (authorization != m_authorization)
-            exchange = send(method, body, authorization, remaining());
-        if (!exchange.timedOut && exchange.status == 401)
-            throw platform::Error(
-                QStringLiteral("The XMLA server at %1 did not accept the user name and password "
-                               "that %2 holds for the host %3 (HTTP 401).")
-                    .arg(where(), path, host));
-        if (exchange.status != 0)
-            m_authorization = authorization;
+    // Redirects are followed here rather than by Qt, which would copy the credentials onto a
+    // request to any other server.
+    QByteArray authorization = m_authorization;
+    bool retried = false;
+    int redirects = 0;
+    Exchange exchange;
+    for (;;) {
+        const bool home = sameOrigin(m_server, m_endpoint);
+        exchange = send(m_server, method, body, home ? authorization : QByteArray(), remaining());
+        if (exchange.timedOut || exchange.tooLarge || exchange.stalledWith >= 0
+            || exchange.status == 0)
+            break;
+        if (exchange.status == 401) {
+            const QString path = netrcPath();
+            const QString host = m_endpoint.host();
+            if (!home)
+                throw platform::Error(
+                    QStringLiteral("The XMLA server at %1, to which %2 sent the request on, asks "
+                                   "for a user name and password (HTTP 401); credentials go "
+                                   "only to %2.")
+                        .arg(where(), shown(m_endpoint)));
+            const auto refused = [&] {
+                return platform::Error(
+                    QStringLiteral("The XMLA server at %1 did not accept the user name and "
+                                   "password that %2 holds for the host %3 (HTTP 401).")
+                        .arg(where(), path, host));
+            };
+            if (retried)
+                throw refused();
+            const std::optional<NetrcCredentials> credentials = netrcCredentials(host, path);
+            if (!credentials)
+                throw platform::Error(
+                    QStringLiteral("The XMLA server at %1 asks for a user name and password "
+                                   "(HTTP 401), and %2 holds none for the host %3.")
+                        .arg(where(), path, host));
+            const QByteArray fromNetrc =
+                "Basic " + (credentials->login + u':' + credentials->password).toUtf8().toBase64();
+            if (fromNetrc == authorization) // those were refused already
+                throw refused();
+            retried = true;
+            authorization = fromNetrc;
+            m_server = m_endpoint;
+            redirects = 0;
+            continue;
+        }
+        if (!isRedirect(exchange.status) || !exchange.location.isValid())
+            break;
+        const QUrl next = m_server.resolved(exchange.location);
+        const QString scheme = next.scheme().toLower();
+        if (scheme != u"http" && scheme != u"https")
+            throw platform::Error(QStringLiteral("The XMLA server at %1 sent the request on to "
+                                                 "%2, which is not an http or https address; "
+                                                 "it was not followed.")
+                                      .arg(where(), shown(next)));
+        if (scheme == u"http" && m_server.scheme().compare(u"https", Qt::CaseInsensitive) == 0)
+            throw platform::Error(QStringLiteral("The XMLA server at %1 sent the request on to "
+                                                 "%2, which is not encrypted; it was not "
+                                                 "followed.")
+                                      .arg(where(), shown(next)));
+        if (++redirects > maximumRedirects)
+            throw platform::Error(QStringLiteral("The XMLA server at %1 sent the request on "
+                                                 "more than %2 times.")
+                                      .arg(shown(m_endpoint))
+                                      .arg(maximumRedirects));
+        m_server = next;
     }
+    if (retried && exchange.status != 0)
+        m_authorization = authorization;
 
     if (exchange.tooLarge)
         throw platform::Error(
@@ -184,22 +284,24 @@ QByteArray XmlaClient::post(QStringView method, const QByteArray &body)
         throw platform::Error(QStringLiteral("The XMLA server at %1 did not answer within %2 "
                                              "seconds.")
                                   .arg(where(), QString::number(m_timeout / 1000.0, 'g', 4)));
-    if (exchange.status == 0) {
-        QString reason = exchange.errorString;
-        reason.replace(m_endpoint.toString(), where());
+    QString reason = exchange.errorString;
+    reason.replace(m_server.toString(), where());
+    if (exchange.status == 0)
         throw platform::Error(
             QStringLiteral("Could not reach the XMLA server at %1: %2.").arg(where(), reason));
-    }
-    if (exchange.brokenOff) {
-        QString reason = exchange.errorString;
-        reason.replace(m_endpoint.toString(), where());
+    if (exchange.brokenOff)
         throw platform::Error(QStringLiteral("The connection to the XMLA server at %1 broke off "
                                              "before the end of its reply: %2.")
                                   .arg(where(), reason));
+    if (!exchange.malformed.isEmpty()) {
+        QString what = exchange.malformed;
+        what.replace(m_server.toString(), where());
+        throw platform::Error(
+            QStringLiteral("The XMLA server at %1 sent a malformed reply: %2.").arg(where(), what));
     }
     if (exchange.status >= 300) {
         // Servers send their faults with an error status too; the fault says more.
-        const QString fault = replyFault(exchange.body);
+        const QString fault = replyFault(exchange.body.joined());
         if (!fault.isEmpty())
             throw ServerError(QStringLiteral("The server reported: %1").arg(fault));
         QString status = QString::number(exchange.status);
@@ -208,18 +310,21 @@ QByteArray XmlaClient::post(QStringView method, const QByteArray &body)
         throw platform::Error(
             QStringLiteral("The XMLA server at %1 answered HTTP %2.").arg(where(), status));
     }
-    return exchange.body;
+    return std::move(exchange.body);
 }
 
-XmlaClient::Exchange XmlaClient::send(QStringView method, const QByteArray &body,
-                                      const QByteArray &authorization, int milliseconds)
+XmlaClient::Exchange XmlaClient::send(const QUrl &target, QStringView method,
+                                      const QByteArray &body, const QByteArray &authorization,
+                                      int milliseconds)
 {
     Exchange exchange;
     if (milliseconds == 0) {
         exchange.timedOut = true;
         return exchange;
     }
-    QNetworkRequest request(m_endpoint);
+    QNetworkRequest request(target);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("text/xml; charset=utf-8"));
     request.setRawHeader("SOAPAction",
@@ -252,7 +357,6 @@ XmlaClient::Exchange XmlaClient::send(QStringView method, const QByteArray &body
     auto refuseTooLarge = [&] {
         exchange.tooLarge = true;
         exchange.body.clear();
-        exchange.body.squeeze();
         stall.stop();
         reply->abort();
     };
@@ -263,8 +367,6 @@ XmlaClient::Exchange XmlaClient::send(QStringView method, const QByteArray &body
             platform::runtime::announcedLength(reply->rawHeader("Content-Length"));
         if (length > m_maximumReply)
             return refuseTooLarge();
-        if (length > exchange.body.capacity())
-            exchange.body.reserve(length);
         if (!stall.isActive())
             stall.start();
     });
@@ -273,17 +375,9 @@ XmlaClient::Exchange XmlaClient::send(QStringView method, const QByteArray &body
             return;
         const qint64 available = reply->bytesAvailable();
         stall.count(available);
-        const qint64 size = exchange.body.size();
-        const qint64 needed = size + available;
-        if (needed > m_maximumReply)
+        if (exchange.body.size() + available > m_maximumReply)
             return refuseTooLarge();
-        // Grown as usual, but never past the bound, and read in place.
-        if (needed > exchange.body.capacity())
-            exchange.body.reserve(
-                std::min(std::max(needed, 2 * exchange.body.capacity()), m_maximumReply));
-        exchange.body.resize(needed);
-        const qint64 read = reply->read(exchange.body.data() + size, available);
-        exchange.body.resize(size + std::max<qint64>(read, 0));
+        exchange.body.readFrom(*reply, available);
     });
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -299,11 +393,22 @@ XmlaClient::Exchange XmlaClient::send(QStringView method, const QByteArray &body
             exchange.tooLarge = true;
             exchange.body.clear();
         } else {
-            exchange.body += reply->readAll();
+            exchange.body.readFrom(*reply, rest);
         }
-        // Qt numbers the connection's own errors below 100, the HTTP ones from 100 on.
-        exchange.brokenOff = exchange.status != 0 && reply->error() != QNetworkReply::NoError
-                             && reply->error() < 100;
+        // Qt numbers the connection's own errors below 100, the HTTP ones from 100 on, and the
+        // replies that break the protocol from 300.
+        const QNetworkReply::NetworkError error = reply->error();
+        exchange.brokenOff = exchange.status != 0 && error != QNetworkReply::NoError && error < 100;
+        const bool success = exchange.status >= 200 && exchange.status < 300;
+        if ((error >= 300 && error < 400) || (success && error >= 100))
+            exchange.malformed = exchange.errorString;
+        // Qt ends a chunked body at a chunk size that is no size as if it had ended well.
+        if (success && exchange.body.isEmpty() && exchange.malformed.isEmpty()
+            && reply->rawHeader("Transfer-Encoding").toLower().contains("chunked"))
+            exchange.malformed = QStringLiteral("its chunked body brought no chunk that could be "
+                                                "read");
+        if (isRedirect(exchange.status))
+            exchange.location = QUrl::fromEncoded(reply->rawHeader("Location"));
         // A connection reset part way can also end the reply as if it had ended well: the
         // length announced for a body sent as it is tells.
         const qint64 length = platform::runtime::announcedBodyLength(

@@ -53,6 +53,11 @@ QUrl endpointForSource(const QString &source);
 // once more with HTTP Basic credentials from the netrc entry for the endpoint's host (the file
 // netrcPath() names: $NETRC if set, else ~/.netrc); credentials that succeed are kept for the
 // later requests of this client.
+//
+// Credentials go only to the endpoint's origin (scheme, host and port). A redirect is followed
+// (at most 10 in a row, http and https only, never from https to http) with the request as it
+// was; to another origin it goes without credentials, and a 401 from there ends the call. Every
+// message names the server that was asked last, after redirects.
 class XmlaClient
 {
 public:
@@ -91,20 +96,25 @@ public:
                     const Properties &properties = {});
 
     // Runs a statement as sent, in the given catalog (none when empty): Format
-    // Multidimensional, AxisFormat TupleFormat.
-    CellSetData execute(const QString &statement, const QString &catalog);
+    // Multidimensional, AxisFormat TupleFormat. A result of more than `cellLimit` cells (when it
+    // is not negative) is refused as soon as its axes have been read.
+    CellSetData execute(const QString &statement, const QString &catalog, qint64 cellLimit = -1);
 
 private:
     struct Exchange;
 
     Properties withDataSource(Properties properties);
     void ensureDataSourceInfo();
-    QByteArray post(QStringView method, const QByteArray &body);
-    Exchange send(QStringView method, const QByteArray &body, const QByteArray &authorization,
-                  int milliseconds);
+    ReplyBody post(QStringView method, const QByteArray &body);
+    Exchange send(const QUrl &target, QStringView method, const QByteArray &body,
+                  const QByteArray &authorization, int milliseconds);
+    // Reads a reply; a reply that cannot be read names the server that sent it.
+    template<typename Parse>
+    auto parsed(QStringView method, const QByteArray &body, Parse parse);
     QString where() const;
 
     QUrl m_endpoint;
+    QUrl m_server; // the server asked last: the endpoint, or where it redirected the request
     int m_timeout = 60000;
     qint64 m_maximumReply = defaultMaximumReply();
     int m_stallTimeout = 30000;

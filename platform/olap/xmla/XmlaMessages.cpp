@@ -1,11 +1,14 @@
 #include "platform/olap/xmla/XmlaMessages.h"
 
+#include <QIODevice>
+#include <QLocale>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -140,7 +143,7 @@ bool parseDouble(QStringView text, double &value)
 
 QString replySnippet(const QByteArray &reply)
 {
-    QString text = QString::fromUtf8(reply.left(240)).simplified();
+    QString text = QString::fromUtf8(reply).simplified();
     for (QChar &c : text) {
         if (c.category() == QChar::Other_Control)
             c = u'?';
@@ -163,7 +166,14 @@ class ReplyParser
 public:
     enum class Mode { Rowset, CellSet, FaultOnly };
 
-    explicit ReplyParser(const QByteArray &reply) : m_reply(reply), m_reader(reply) {}
+    // Reads the body through a device, which frees what it has read.
+    explicit ReplyParser(ReplyBody &reply)
+        : m_head(reply.head(replyHead)), m_blank(reply.isBlank()), m_device(reply.takeDevice())
+    {
+        m_reader.setDevice(m_device.get());
+    }
+
+    qint64 cellLimit = -1;
 
     void run(Mode mode);
     Rowset takeRowset();
@@ -204,8 +214,11 @@ private:
     void setCellText(size_t at, QStringView text);
     quint16 typeIndex(QStringView type);
 
-    const QByteArray &m_reply;
+    static constexpr qsizetype replyHead = 240;
     QXmlStreamReader m_reader;
+    QByteArray m_head; // the reply's first bytes, for a message
+    bool m_blank = false;
+    std::unique_ptr<QIODevice> m_device;
     bool m_sawElement = false;
     bool m_sawResult = false;
     QStringList m_faults;
@@ -253,11 +266,11 @@ void ReplyParser::run(Mode mode)
     if (!m_faults.isEmpty() || !m_messages.isEmpty())
         throw ServerError(QStringLiteral("The server reported: %1").arg(serverText()));
     if (m_reader.hasError()) {
-        if (m_reply.trimmed().isEmpty())
+        if (m_blank)
             throw platform::Error(QStringLiteral("The server sent an empty reply."));
         if (!m_sawElement)
             throw platform::Error(
-                QStringLiteral("The server's reply is not XML: \"%1\"").arg(replySnippet(m_reply)));
+                QStringLiteral("The server's reply is not XML: \"%1\"").arg(replySnippet(m_head)));
         throw platform::Error(
             QStringLiteral("The server's reply is not well-formed XML (line %1, column %2: %3)")
                 .arg(m_reader.lineNumber())
@@ -664,12 +677,26 @@ void ReplyParser::readCellData()
     std::vector<qint64> &ordinals = m_cells.m_ordinals;
     qint64 next = ordinals.empty() ? 0 : ordinals.back() + 1;
     if (ordinals.empty()) {
-        // The axes usually come first: room for a full cell set, within reason.
+        // The axes usually come first: a result past the limit is refused before its cells are
+        // read, and one within it gets room for all its cells at once.
         qint64 expected = 1;
+        bool overflow = false;
         for (const auto &[number, axis] : m_axisList) {
-            if (number >= 0)
-                expected = std::min<qint64>(expected * axis.tupleCount, 1 << 22);
+            if (number < 0)
+                continue;
+            if (axis.tupleCount > 0 && expected > std::numeric_limits<qint64>::max() / axis.tupleCount)
+                overflow = true;
+            else
+                expected *= axis.tupleCount;
         }
+        if (cellLimit >= 0 && (overflow || expected > cellLimit)) {
+            double total = 1;
+            for (const auto &[number, axis] : m_axisList)
+                total *= number >= 0 ? double(axis.tupleCount) : 1.0;
+            throw TooManyCells(tooManyCellsMessage(qint64(std::min(total, 9e18)), cellLimit));
+        }
+        if (cellLimit < 0)
+            expected = std::min<qint64>(expected, 1 << 22);
         ordinals.reserve(size_t(expected));
         m_cells.m_slots.reserve(size_t(expected) * width);
     }
@@ -952,21 +979,164 @@ QByteArray executeRequest(const QString &statement, const Properties &properties
 
 Rowset parseDiscoverReply(const QByteArray &reply)
 {
+    return parseDiscoverReply(ReplyBody(reply));
+}
+
+Rowset parseDiscoverReply(ReplyBody reply)
+{
     ReplyParser parser(reply);
     parser.run(ReplyParser::Mode::Rowset);
     return parser.takeRowset();
 }
 
-CellSetData parseExecuteReply(const QByteArray &reply)
+CellSetData parseExecuteReply(const QByteArray &reply, qint64 cellLimit)
+{
+    return parseExecuteReply(ReplyBody(reply), cellLimit);
+}
+
+CellSetData parseExecuteReply(ReplyBody reply, qint64 cellLimit)
 {
     ReplyParser parser(reply);
+    parser.cellLimit = cellLimit;
     parser.run(ReplyParser::Mode::CellSet);
     return parser.takeCellSet();
 }
 
+QString tooManyCellsMessage(qint64 cells, qint64 limit)
+{
+    return QStringLiteral("The result has %1 cells, more than the %2 a cell set may hold; ask "
+                          "for fewer members on the axes")
+        .arg(QLocale::c().toString(cells), QLocale::c().toString(limit));
+}
+
+// ----- Reply bodies
+
+namespace {
+
+constexpr qint64 pieceSize = 64LL * 1024 * 1024;
+
+// Reads the pieces from the front and lets each go once it has been read.
+class PieceReader : public QIODevice
+{
+public:
+    explicit PieceReader(std::deque<QByteArray> pieces) : m_pieces(std::move(pieces))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override
+    {
+        qint64 total = -m_offset;
+        for (const QByteArray &piece : m_pieces)
+            total += piece.size();
+        return total + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return m_pieces.empty(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        qint64 done = 0;
+        while (done < maxSize && !m_pieces.empty()) {
+            const QByteArray &piece = m_pieces.front();
+            const qint64 n = std::min<qint64>(maxSize - done, piece.size() - m_offset);
+            std::memcpy(data + done, piece.constData() + m_offset, size_t(n));
+            done += n;
+            m_offset += n;
+            if (m_offset == piece.size()) {
+                m_pieces.pop_front();
+                m_offset = 0;
+            }
+        }
+        return done;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    std::deque<QByteArray> m_pieces;
+    qint64 m_offset = 0;
+};
+
+} // namespace
+
+ReplyBody::ReplyBody(const QByteArray &whole)
+{
+    if (!whole.isEmpty()) {
+        m_pieces.push_back(whole);
+        m_size = whole.size();
+    }
+}
+
+qint64 ReplyBody::readFrom(QIODevice &device, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        if (m_pieces.empty() || m_pieces.back().size() >= pieceSize)
+            m_pieces.emplace_back();
+        QByteArray &piece = m_pieces.back();
+        const qint64 before = piece.size();
+        const qint64 want = std::min(size - done, pieceSize - before);
+        piece.resize(before + want);
+        const qint64 read = device.read(piece.data() + before, want);
+        piece.resize(before + std::max<qint64>(read, 0));
+        if (read <= 0)
+            break;
+        done += read;
+        m_size += read;
+    }
+    return done;
+}
+
+bool ReplyBody::isBlank() const
+{
+    for (const QByteArray &piece : m_pieces) {
+        if (!std::all_of(piece.begin(), piece.end(), [](char c) {
+                return c == ' ' || (c >= '\t' && c <= '\r');
+            }))
+            return false;
+    }
+    return true;
+}
+
+QByteArray ReplyBody::head(qsizetype bytes) const
+{
+    QByteArray out;
+    for (const QByteArray &piece : m_pieces) {
+        if (out.size() >= bytes)
+            break;
+        out += piece.left(bytes - out.size());
+    }
+    return out;
+}
+
+QByteArray ReplyBody::joined() const
+{
+    if (m_pieces.size() == 1)
+        return m_pieces.front();
+    QByteArray out;
+    out.reserve(m_size);
+    for (const QByteArray &piece : m_pieces)
+        out += piece;
+    return out;
+}
+
+void ReplyBody::clear()
+{
+    m_pieces.clear();
+    m_size = 0;
+}
+
+std::unique_ptr<QIODevice> ReplyBody::takeDevice()
+{
+    auto device = std::make_unique<PieceReader>(std::move(m_pieces));
+    clear();
+    return device;
+}
+
 QString replyFault(const QByteArray &reply)
 {
-    ReplyParser parser(reply);
+    ReplyBody body(reply);
+    ReplyParser parser(body);
     parser.run(ReplyParser::Mode::FaultOnly);
     return parser.serverText();
 }

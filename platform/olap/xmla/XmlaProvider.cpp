@@ -372,7 +372,7 @@ std::shared_ptr<const CatalogMeta> XmlaProvider::bindCatalog(const QString &name
 std::shared_ptr<const CellsetData> XmlaProvider::execute(const QString &statement)
 {
     return std::make_shared<const CellsetData>(
-        cellsetFromReply(m_client->execute(statement, m_catalogName), m_cellLimit));
+        cellsetFromReply(m_client->execute(statement, m_catalogName, m_cellLimit), m_cellLimit));
 }
 
 std::shared_ptr<const CatalogMeta> XmlaProvider::load(const QString &name) const

@@ -482,7 +482,7 @@ TEST_F(WebRoute, ADownloadedCubeOpensUnderItsAddress)
     EXPECT_EQ(boxes.count(), 0);
 }
 
-TEST_F(WebRoute, AFailedDownloadEndsTheRouteSilentlyAndKeepsTheOpenCube)
+TEST_F(WebRoute, AFailedDownloadSaysWhyAndKeepsTheOpenCube)
 {
     openFile();
     WebServer server("", WebServer::NotFound);
@@ -490,7 +490,12 @@ TEST_F(WebRoute, AFailedDownloadEndsTheRouteSilentlyAndKeepsTheOpenCube)
     control.openParams.OpenWWWDir = server.url("sales.cub");
     EXPECT_FALSE(control.cubeConnectNI(false));
     EXPECT_EQ(control.connState.downloadState, pelmora::DownloadFailed);
-    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.texts().first().startsWith("Parameter error: Can't open chosen cube.\r\n"
+                                                 "The download of "
+                                                 + server.url("sales.cub") + " failed: "))
+        << boxes.texts().first().toStdString();
+    EXPECT_TRUE(boxes.texts().first().contains("404")) << boxes.texts().first().toStdString();
     EXPECT_TRUE(control.connState.connected);
     EXPECT_EQ(caption(), s_cube);
     EXPECT_EQ(control.openParams.OpenFile, "");
@@ -529,7 +534,9 @@ TEST_F(WebRoute, ADownloadThatStallsTimesOutAndCommandsMeanwhileAreIgnored)
     EXPECT_EQ(control.controlFlags.logging, 0);
     EXPECT_EQ(control.openParams.OpenWWWDir, server.url("sales.cub")); // OPENOLAP did not run
     EXPECT_TRUE(runner.shown().isEmpty());
-    EXPECT_EQ(boxes.count(), 0);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.texts().first().contains(" failed: timed out: "))
+        << boxes.texts().first().toStdString();
     EXPECT_FALSE(control.connState.waitingForDownload);
     EXPECT_TRUE(control.doAction("STARTLOG")); // commands run again
 }

@@ -1,6 +1,8 @@
 // A cube file at a web address served by a hostile server: the route ends within the download's
-// bounds, start-up then shows message 0 (for a view file over the address too), no temporary
-// file stays, and a download that lasts shows its progress window, whose Cancel ends it.
+// bounds with one message, message 0 and the download's reason (for a view file over the
+// address too), no temporary file stays, and a download that lasts shows its progress window,
+// whose Cancel ends it. A downloaded file that does not open leaves the cache, and a failed
+// download of an address whose earlier copy is cached says so.
 #include "Control/core/DownloadProgress.h"
 #include "Control/core/PelmoraC02.h"
 #include "Control/settings/ViewFileFormat.h"
@@ -108,21 +110,25 @@ TEST_F(HostileDownloads, StartUpShowsMessageZeroOnTheWebAndTheViewFileRoutes)
     {
         const char *name;
         std::function<void(FakeReply &)> hostile;
+        const char *reason;
     };
     const Case cases[] = {
         {"endless",
          [](FakeReply &r) {
              r.endless = true;
              r.contentLength = -2;
-         }},
-        {"drip", [](FakeReply &r) { r.dripMs = 20; }},
-        {"stall", [](FakeReply &r) { r.stallAfter = 100; }},
-        {"longer than the body", [](FakeReply &r) { r.contentLength = r.body.size() + 1000; }},
+         },
+         "it is larger than the limit of 1 MB (PELMORA_DOWNLOAD_MAX_MB sets the limit"},
+        {"drip", [](FakeReply &r) { r.dripMs = 20; }, "timed out: "},
+        {"stall", [](FakeReply &r) { r.stallAfter = 100; }, "timed out: "},
+        {"longer than the body", [](FakeReply &r) { r.contentLength = r.body.size() + 1000; },
+         "Connection closed"},
         {"not found",
          [](FakeReply &r) {
              r.status = 404;
              r.reason = "Not Found";
-         }},
+         },
+         "the server answered 404 Not Found"},
     };
     for (const Case &c : cases) {
         for (const bool viewRoute : {false, true}) {
@@ -141,7 +147,11 @@ TEST_F(HostileDownloads, StartUpShowsMessageZeroOnTheWebAndTheViewFileRoutes)
             clock.start();
             control.UserControl_Show();
             EXPECT_LT(clock.elapsed(), 5000);
-            EXPECT_EQ(boxes.texts(), QStringList({messageZero}));
+            ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join('\n').toStdString();
+            const QString text = boxes.texts().first();
+            EXPECT_TRUE(text.startsWith(messageZero + "\r\nThe download of " + address.toString()))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(QLatin1String(c.reason))) << text.toStdString();
             EXPECT_EQ(control.connState.downloadState, pelmora::DownloadFailed);
             EXPECT_FALSE(control.connState.connected);
             EXPECT_FALSE(control.connState.waitingForDownload);
@@ -154,7 +164,7 @@ TEST_F(HostileDownloads, StartUpShowsMessageZeroOnTheWebAndTheViewFileRoutes)
 
 // The progress window shown for real: it appears once the download has lasted a second, shows
 // the bytes so far, and Cancel (a click, or Escape) is a failed download: start-up shows
-// message 0 and the temporary file is gone.
+// message 0 with "cancelled" and the temporary file is gone.
 TEST_F(HostileDownloads, OnScreenTheProgressWindowCancelsTheDownload)
 {
     for (const bool byMouse : {true, false}) {
@@ -195,11 +205,61 @@ TEST_F(HostileDownloads, OnScreenTheProgressWindowCancelsTheDownload)
         EXPECT_LT(clock.elapsed(), 8000);
         EXPECT_EQ(title, "Download");
         EXPECT_TRUE(bytes.endsWith(" of 39.1 KB")) << bytes.toStdString();
-        EXPECT_EQ(boxes.texts(), QStringList({messageZero}));
+        EXPECT_EQ(boxes.texts(),
+                  QStringList({messageZero + "\r\nThe download of " + address.toString()
+                               + " was cancelled."}));
         EXPECT_EQ(control.connState.downloadState, pelmora::DownloadFailed);
         EXPECT_TRUE(control.findChildren<DownloadProgress *>().isEmpty());
         EXPECT_TRUE(cachedFilesOf(address).isEmpty());
     }
+}
+
+// A file that downloads but does not open as a cube leaves the cache; a good copy stays, and a
+// later failed download of the address says it was left as it was.
+TEST_F(HostileDownloads, TheCacheKeepsOnlyCopiesThatOpen)
+{
+    QFile cube(s_cube);
+    ASSERT_TRUE(cube.open(QIODevice::ReadOnly));
+    const QByteArray cubeBytes = cube.readAll();
+    enum class Serve { Garbage, Cube, Missing } serve = Serve::Garbage;
+    FakeXmlaServer server([&](const xmlatest::FakeRequest &) {
+        FakeReply reply;
+        reply.body = serve == Serve::Cube ? cubeBytes : QByteArray(40000, 'c');
+        if (serve == Serve::Missing) {
+            reply.status = 404;
+            reply.reason = "Not Found";
+        }
+        return reply;
+    });
+    const QUrl address = server.url("/cubes/kept.cub");
+    auto open = [&] {
+        ScriptedMsgBox boxes;
+        PelmoraC02 control;
+        control.openParams.OpenWWWDir = address.toString();
+        control.UserControl_Show();
+        return std::make_pair(control.connState.connected, boxes.texts());
+    };
+
+    auto [opened, texts] = open();
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(cachedFilesOf(address).isEmpty()) << cachedFilesOf(address).join(' ').toStdString();
+
+    serve = Serve::Cube;
+    std::tie(opened, texts) = open();
+    EXPECT_TRUE(opened) << texts.join('\n').toStdString();
+    EXPECT_EQ(cachedFilesOf(address).size(), 1);
+
+    serve = Serve::Missing;
+    std::tie(opened, texts) = open();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts.first().contains("404 Not Found")) << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().contains(". The copy of an earlier download, "
+                                       + Download::cacheFileFor(address) + ", was left as it was"))
+        << texts.first().toStdString();
+    EXPECT_EQ(cachedFilesOf(address).size(), 1);
+    QFile::remove(Download::cacheFileFor(address));
 }
 
 TEST(DownloadProgressWindow, ShowsTheBytesInTheControlsLanguage)

@@ -488,8 +488,8 @@ TEST_F(ViewFiles, AViewOverAWebAddressDownloadsItsCubeFirst)
     EXPECT_EQ(b.lblCubo->text(), "Web sales");
     EXPECT_EQ(b.queryState.currentMDX, a.queryState.currentMDX);
 
-    // A download that fails, after one that worked: False, no message of the reader's, and
-    // the control keeps what it had.
+    // A download that fails, after one that worked: False, the download's one message (none
+    // of the reader's), and the control keeps what it had.
     WebServer missing("", WebServer::NotFound);
     v.openParams.OpenWWWDir = missing.url("gone.cub");
     v.Title = "Gone";
@@ -499,6 +499,8 @@ TEST_F(ViewFiles, AViewOverAWebAddressDownloadsItsCubeFirst)
     b.openParams.OpenView = other;
     EXPECT_FALSE(b.readView());
     EXPECT_EQ(missing.requested().size(), 1);
-    EXPECT_EQ(boxes.texts(), QStringList());
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().contains("gone.cub failed: the server answered 404"))
+        << boxes.texts().first().toStdString();
     EXPECT_EQ(stateOf(b), before);
 }

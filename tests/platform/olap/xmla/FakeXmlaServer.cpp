@@ -78,6 +78,12 @@ void FakeXmlaServer::accept()
 
 void FakeXmlaServer::answer(QTcpSocket *socket, const FakeReply &reply)
 {
+    if (!reply.raw.isEmpty()) {
+        socket->write(reply.raw);
+        m_bytesSent += reply.raw.size();
+        socket->disconnectFromHost();
+        return;
+    }
     const bool hostile =
         reply.contentLength != -1 || reply.endless || reply.dripMs > 0 || reply.stallAfter >= 0;
     if (hostile) {

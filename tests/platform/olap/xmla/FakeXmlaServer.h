@@ -56,6 +56,9 @@ struct FakeReply
     // Sends the headers and this many bytes of the body, then holds the connection open and
     // sends nothing more; -1 sends everything.
     qsizetype stallAfter = -1;
+    // When set, the whole answer as it goes on the wire (status line, headers, body), sent as
+    // it is before the connection is closed: for replies that break the rules of HTTP.
+    QByteArray raw;
 };
 
 // An HTTP server on a loopback port that answers each request with what the handler returns.

@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -663,6 +664,211 @@ TEST_F(XmlaAuthentication, HostWithoutAnEntryIsReported)
     EXPECT_TRUE(message.contains(u"holds none for the host 127.0.0.1")) << message.toStdString();
     EXPECT_TRUE(message.contains(m_netrc)) << message.toStdString();
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Replies that break the rules of HTTP or of their encoding: each says what is wrong with the
+// reply and names the server, and the client serves the next call.
+TEST(XmlaClient, MalformedRepliesSaySoAndNameTheServer)
+{
+    const QByteArray body = soapEnvelope(executeBody);
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n";
+    auto chunked = [&](const QByteArray &chunks) {
+        return head + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + chunks;
+    };
+    const QByteArray firstChunk = QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n";
+    QByteArray badUtf8 = body;
+    badUtf8.replace("Drink", "Dr\xff\xfek");
+    const struct
+    {
+        const char *name;
+        QByteArray raw;
+        const char *expected;
+    } cases[] = {
+        {"chunk size past any length", chunked("fffffffffffffff0\r\n" + body), "malformed"},
+        // Qt waits on such a chunk as for one yet to come.
+        {"negative chunk size", chunked("-5\r\n" + body), "stalled in its reply"},
+        {"chunk size that is no number", chunked("zz\r\n" + body), "malformed"},
+        // Qt sees the close as a break or as the end of the body, which is then cut short.
+        {"chunks that stop before the last", chunked(firstChunk.left(firstChunk.size() / 2)),
+         "broke off|not well-formed XML"},
+        {"compressed body that does not inflate",
+         head + "Content-Encoding: gzip\r\nContent-Length: 64\r\nConnection: close\r\n\r\n"
+             + QByteArray(64, 'x'),
+         "malformed"},
+        {"bytes that are not UTF-8",
+         head + "Content-Length: " + QByteArray::number(badUtf8.size()) + "\r\n\r\n" + badUtf8,
+         "cannot be read"},
+        {"body cut short by its length",
+         head + "Content-Length: 400\r\nConnection: close\r\n\r\n" + body.left(400),
+         "not well-formed XML"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool hostile = true;
+        FakeXmlaServer server([&](const FakeRequest &) {
+            FakeReply reply = ok(body);
+            if (hostile)
+                reply.raw = c.raw;
+            return reply;
+        });
+        XmlaClient client(server.url());
+        client.setDataSourceInfo(QStringLiteral("Fake"));
+        client.setStallTimeout(500);
+        const QString message =
+            errorOf([&] { client.execute(QStringLiteral("SELECT FROM [Sales]"), QString()); });
+        EXPECT_TRUE(message.contains(QRegularExpression(QString::fromLatin1(c.expected))))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(server.url().toString())) << message.toStdString();
+        EXPECT_FALSE(message.contains(u"empty reply")) << message.toStdString();
+        hostile = false;
+        EXPECT_EQ(
+            errorOf([&] { client.execute(QStringLiteral("SELECT FROM [Sales]"), QString()); }),
+            QStringLiteral("(no error)"));
+    }
+}
+
+// A result past the cell limit is refused once its axes are read, naming the count and the
+// limit (the reply itself is sound); one at the limit is read.
+TEST(XmlaClient, ResultPastTheCellLimitIsRefused)
+{
+    FakeXmlaServer server([](const FakeRequest &) { return ok(soapEnvelope(executeBody)); });
+    XmlaClient client(server.url());
+    client.setDataSourceInfo(QStringLiteral("Fake"));
+    const QString message =
+        errorOf([&] { client.execute(QStringLiteral("SELECT FROM [Sales]"), QString(), 5); });
+    EXPECT_TRUE(message.startsWith(u"The result has 6 cells, more than the 5"))
+        << message.toStdString();
+    EXPECT_EQ(client.execute(QStringLiteral("SELECT FROM [Sales]"), QString(), 6).cellCount(), 6);
+}
+
+// Netrc credentials go only to the origin they are kept for. The first server asks for them,
+// and sends the retry that carries them on with a redirect; a redirect elsewhere goes without
+// them, one on the same origin with them.
+class XmlaRedirects : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        QFile file(m_home.filePath(QStringLiteral(".netrc")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("machine 127.0.0.1 login alice password s3cret\n");
+        file.close();
+        m_homeGuard.emplace("HOME", m_home.path().toLocal8Bit());
+        m_netrcGuard.emplace("NETRC", QByteArray());
+    }
+
+    QTemporaryDir m_home;
+    std::optional<EnvironmentGuard> m_homeGuard;
+    std::optional<EnvironmentGuard> m_netrcGuard;
+};
+
+TEST_F(XmlaRedirects, CredentialsStayWithTheirOrigin)
+{
+    const QByteArray credentials = "Basic " + QByteArray("alice:s3cret").toBase64();
+    const QByteArray rows = rowsetReply({QStringLiteral("CATALOG_NAME")}, {{"T"}});
+    struct Case
+    {
+        const char *name;
+        // Where the first server sends the request on, from the second server's address.
+        std::function<QByteArray(const QUrl &second, const QUrl &first)> location;
+        std::function<FakeReply()> secondReply;
+        bool secondSeesCredentials;
+        QStringList expected; // parts of the message; empty: the call succeeds
+    };
+    auto okRows = [&] { return ok(rows); };
+    auto unauthorized = [] {
+        FakeReply reply;
+        reply.status = 401;
+        reply.reason = "Unauthorized";
+        reply.headers = {{"WWW-Authenticate", "Basic realm=\"olap\""}};
+        return reply;
+    };
+    auto localhost = [](const QUrl &url, const QUrl &) {
+        QUrl other = url;
+        other.setHost(QStringLiteral("localhost"));
+        return other.toEncoded();
+    };
+    const Case cases[] = {
+        {"another host", localhost, okRows, false, {}},
+        {"another port", [](const QUrl &second, const QUrl &) { return second.toEncoded(); },
+         okRows, false, {}},
+        {"the same origin, another path",
+         [](const QUrl &, const QUrl &first) {
+             return first.resolved(QUrl(QStringLiteral("/other"))).toEncoded();
+         },
+         okRows, true, {}},
+        {"a relative address on the same origin",
+         [](const QUrl &, const QUrl &) { return QByteArray("/other"); }, okRows, true, {}},
+        {"another port that asks for a password",
+         [](const QUrl &second, const QUrl &) { return second.toEncoded(); }, unauthorized, false,
+         {"asks for a user name and password", "credentials go only to"}},
+        {"another port whose reply stalls",
+         [](const QUrl &second, const QUrl &) { return second.toEncoded(); },
+         [&] {
+             FakeReply reply = ok(rows);
+             reply.stallAfter = 10;
+             return reply;
+         },
+         false, {"stalled in its reply"}},
+        {"a file", [](const QUrl &, const QUrl &) { return QByteArray("file:///etc/passwd"); },
+         okRows, false, {"file:///etc/passwd", "not an http or https address"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QByteArray> secondSaw;
+        FakeXmlaServer second([&](const FakeRequest &request) {
+            secondSaw << request.headers.value("authorization");
+            return c.secondReply();
+        });
+        std::optional<FakeXmlaServer> firstServer;
+        firstServer.emplace([&](const FakeRequest &request) {
+            const QByteArray authorization = request.headers.value("authorization");
+            if (request.path == "/other")
+                return okRows();
+            if (authorization != credentials)
+                return unauthorized();
+            FakeReply reply;
+            reply.status = 307;
+            reply.reason = "Temporary Redirect";
+            reply.headers = {{"Location", c.location(second.url(), firstServer->url())}};
+            return reply;
+        });
+        FakeXmlaServer &first = *firstServer;
+        XmlaClient client(first.url());
+        client.setDataSourceInfo(QStringLiteral("Fake"));
+        client.setStallTimeout(400);
+        const QString message = errorOf([&] { client.discover(DbSchemaCatalogs); });
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(message, QStringLiteral("(no error)"));
+        } else {
+            for (const QString &part : c.expected)
+                EXPECT_TRUE(message.contains(part)) << message.toStdString();
+        }
+        // The message names the server that was asked last, and the first one.
+        if (!secondSaw.isEmpty() && !c.expected.isEmpty()) {
+            EXPECT_TRUE(message.contains(QStringLiteral(":%1/xmla").arg(second.url().port())))
+                << message.toStdString();
+        }
+        EXPECT_TRUE(c.expected.isEmpty() || message.contains(first.url().toString())
+                    || message.contains(second.url().toString()))
+            << message.toStdString();
+        for (const QByteArray &seen : secondSaw)
+            EXPECT_EQ(seen.isEmpty(), !c.secondSeesCredentials) << seen.toStdString();
+        bool sawOther = false;
+        for (const FakeRequest &request : first.requests())
+            sawOther = sawOther || request.path == "/other";
+        if (c.secondSeesCredentials) {
+            ASSERT_TRUE(sawOther);
+            EXPECT_EQ(first.requests().last().headers.value("authorization"), credentials);
+        } else if (QByteArray(c.name).startsWith("another")) {
+            EXPECT_FALSE(secondSaw.isEmpty());
+        }
+    }
 }
 
 } // namespace

@@ -497,3 +497,43 @@ TEST(XmlaProviderOpen, FailsWithTheReasonAndStaysClosed)
 }
 
 } // namespace
+
+// A server result past the cube files' limit of 10 000 000 cells is refused from its axes,
+// before any cell is read, with the count and the limit.
+TEST(XmlaProviderOpen, RefusesAResultPastTheCellLimit)
+{
+    const int side = 3163; // 3163 * 3163 = 10 004 569 cells
+    auto axis = [&](const char *name, const char *hierarchy) {
+        QByteArray out = QByteArray("<Axis name=\"") + name + "\"><Tuples>";
+        for (int i = 0; i < side; ++i)
+            out += QByteArray("<Tuple><Member Hierarchy=\"") + hierarchy + "\"><UName>["
+                   + hierarchy + "].[m" + QByteArray::number(i) + "]</UName></Member></Tuple>";
+        return out + "</Tuples></Axis>";
+    };
+    const QByteArray wide = soapEnvelope(
+        "<ExecuteResponse xmlns=\"urn:schemas-microsoft-com:xml-analysis\"><return>"
+        "<root xmlns=\"urn:schemas-microsoft-com:xml-analysis:mddataset\"><OlapInfo><AxesInfo>"
+        "<AxisInfo name=\"Axis0\"><HierarchyInfo name=\"Product\"/></AxisInfo>"
+        "<AxisInfo name=\"Axis1\"><HierarchyInfo name=\"Store\"/></AxisInfo></AxesInfo>"
+        "<CellInfo><Value name=\"VALUE\"/></CellInfo></OlapInfo><Axes>"
+        + axis("Axis0", "Product") + axis("Axis1", "Store")
+        + "</Axes><CellData><Cell CellOrdinal=\"0\"><Value>1</Value></Cell></CellData></root>"
+          "</return></ExecuteResponse>");
+    FakeXmlaServer server([&](const FakeRequest &request) {
+        if (request.requestType() != u"Execute")
+            return answer(request);
+        FakeReply reply;
+        reply.body = wide;
+        return reply;
+    });
+    xmla::XmlaProvider provider(server.url().toString());
+    EXPECT_EQ(provider.cellLimit(), 10'000'000);
+    QString message;
+    try {
+        provider.execute(QStringLiteral("SELECT wide"));
+    } catch (const platform::Error &error) {
+        message = error.description();
+    }
+    EXPECT_EQ(message, u"The result has 10004569 cells, more than the 10000000 a cell set may "
+                       u"hold; ask for fewer members on the axes");
+}
