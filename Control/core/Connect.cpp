@@ -6,6 +6,7 @@
 #include "Control/core/PelmoraC02.h"
 #include "platform/automation/Download.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/runtime/TextBounds.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/Toolbar.h"
 
@@ -16,6 +17,7 @@
 #include <optional>
 
 using pelmora::trapped;
+using platform::runtime::boundedCaption;
 
 namespace {
 
@@ -124,8 +126,8 @@ bool PelmoraC02::fileConnect()
         if (!doOpenCube())
             return false;
         // After a download the title is the address, not the local copy.
-        lblCubo->setText(openParams.OpenWWWDir.isEmpty() ? openParams.OpenFile
-                                                         : openParams.OpenWWWDir);
+        lblCubo->setText(boundedCaption(openParams.OpenWWWDir.isEmpty() ? openParams.OpenFile
+                                                                        : openParams.OpenWWWDir));
         return true;
     });
 }
@@ -139,7 +141,7 @@ bool PelmoraC02::olapConnect()
         connState.numCube = bringNumCube();
         if (connState.numCube == -1 || !doOpenCube())
             return false;
-        lblCubo->setText(openParams.openCube);
+        lblCubo->setText(boundedCaption(openParams.openCube));
         return true;
     });
 }
@@ -234,7 +236,7 @@ bool PelmoraC02::interactiveConnect()
         connState.numCube = bringNumCube();
         if (connState.numCube == -1 || !doOpenCube())
             return false;
-        lblCubo->setText(openParams.openCube);
+        lblCubo->setText(boundedCaption(openParams.openCube));
         return true;
     });
 }
