@@ -79,7 +79,7 @@ protected:
     std::unique_ptr<frmMain> start()
     {
         auto main = makeMain(nullptr);
-        main->MDIForm_Load({m_cube});
+        hosttest::load(*main, {m_cube});
         main->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
         // Without a window manager the main window is made active by hand, as a user's click
