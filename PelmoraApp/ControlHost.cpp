@@ -5,10 +5,12 @@
 #include "platform/automation/PropertyBag.h"
 #include "platform/forms/AppInfo.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/TextBounds.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QMetaProperty>
+#include <QScreen>
 #include <QWidget>
 
 // The control library's self-registration; this program links that library.
@@ -126,6 +128,14 @@ void prepareControl(QObject *control, int languageId)
 QString controlCaption(const QObject *control)
 {
     return controlProperty(control, "Caption").toString();
+}
+
+QString windowCaption(const QObject *control, const QWidget &window)
+{
+    const QString caption = platform::runtime::boundedCaption(controlCaption(control));
+    const QScreen *screen = window.screen();
+    const int width = screen ? screen->availableGeometry().width() : 1920;
+    return window.fontMetrics().elidedText(caption, Qt::ElideRight, width);
 }
 
 } // namespace pelmoraapp

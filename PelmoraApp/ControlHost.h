@@ -42,5 +42,8 @@ void prepareControl(QObject *control, int languageId);
 
 // The view's caption: the Caption property; empty for a control without one.
 QString controlCaption(const QObject *control);
+// The control's caption as the title of `window`: bounded, and elided once to the width of
+// the window's screen, so that laying the window out never measures a long text again.
+QString windowCaption(const QObject *control, const QWidget &window);
 
 } // namespace pelmoraapp

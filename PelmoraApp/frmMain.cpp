@@ -141,6 +141,7 @@ void frmMain::buildStatusBar()
     for (int i = 0; i < 3; ++i) {
         sbPanels[i] = new QLabel(sbStatusBar);
         sbPanels[i]->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        sbPanels[i]->setTextFormat(Qt::PlainText);
         sbPanels[i]->setFrameShape(QFrame::StyledPanel);
         sbPanels[i]->setFrameShadow(QFrame::Sunken);
         sbPanels[i]->setContentsMargins(4, 0, 4, 0);
@@ -188,7 +189,7 @@ void frmMain::MDIForm_Load(const QStringList &arguments)
     vLanguageId = languageFromTokens(m_tokens, vLanguageId);
     setTitles();
     applyStoredGeometry();
-    openWindow();
+    QMetaObject::invokeMethod(this, &frmMain::openWindow, Qt::QueuedConnection);
 }
 
 void frmMain::applyStoredGeometry()
@@ -402,7 +403,7 @@ void frmMain::openWindow()
         delete child;
         return;
     }
-    child->setWindowTitle(controlCaption(control));
+    child->setWindowTitle(windowCaption(control, *child));
     const QVariant interactive = controlProperty(control, "Interactive");
     child->interactiveMark = !interactive.isValid() || interactive.toBool();
     child->setWindowIcon(programIcon());

@@ -46,7 +46,8 @@ public:
     void setTitles();
 
     // Loads the window: the command line (the program's arguments without its name), the
-    // language, the titles, the stored geometry, and the first child window.
+    // language, the titles and the stored geometry. The first child window opens from the
+    // event loop, once the window's show has returned: its open may ask, wait and tell.
     void MDIForm_Load(const QStringList &arguments);
     // Stores the geometry unless the window is minimised; runs when the window closes.
     void MDIForm_Unload();

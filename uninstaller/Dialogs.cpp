@@ -63,6 +63,8 @@ QLabel *text(QWidget *parent, const Units &units, QRect at, const QString &conte
              const QString &name = {})
 {
     auto *label = place<QLabel>(parent, units, at, name);
+    // Product names and paths come from the uninstall information: shown as written.
+    label->setTextFormat(Qt::PlainText);
     label->setText(content);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

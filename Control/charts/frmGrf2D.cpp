@@ -107,6 +107,7 @@ public:
     {
         auto *l = new QLabel(designCaption(name));
         l->setObjectName(QLatin1String(name));
+        l->setTextFormat(Qt::PlainText);
         return l;
     }
 
@@ -161,6 +162,8 @@ void frmGrf2D::buildControls()
     // The label that shows a colour, a font or a file beside its button.
     auto shows = [](ControlArray<QLabel> &array, const char *name, int index) {
         auto *l = element(array, name, index, new QLabel);
+        // A font's name or a file's path, shown as written.
+        l->setTextFormat(Qt::PlainText);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
         l->setMinimumWidth(60);

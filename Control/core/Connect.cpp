@@ -6,6 +6,7 @@
 #include "Control/core/PelmoraC02.h"
 #include "platform/automation/Download.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/runtime/TextBounds.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/Toolbar.h"
 
@@ -19,6 +20,7 @@
 #include <optional>
 
 using pelmora::trapped;
+using platform::runtime::boundedCaption;
 
 namespace {
 
@@ -127,8 +129,8 @@ bool PelmoraC02::fileConnect()
         if (!doOpenCube())
             return false;
         // After a download the title is the address, not the local copy.
-        lblCubo->setText(openParams.OpenWWWDir.isEmpty() ? openParams.OpenFile
-                                                         : openParams.OpenWWWDir);
+        lblCubo->setText(boundedCaption(openParams.OpenWWWDir.isEmpty() ? openParams.OpenFile
+                                                                        : openParams.OpenWWWDir));
         return true;
     });
 }
@@ -142,7 +144,7 @@ bool PelmoraC02::olapConnect()
         connState.numCube = bringNumCube();
         if (connState.numCube == -1 || !doOpenCube())
             return false;
-        lblCubo->setText(openParams.openCube);
+        lblCubo->setText(boundedCaption(openParams.openCube));
         return true;
     });
 }
@@ -263,7 +265,7 @@ bool PelmoraC02::interactiveConnect()
         connState.numCube = bringNumCube();
         if (connState.numCube == -1 || !doOpenCube())
             return false;
-        lblCubo->setText(openParams.openCube);
+        lblCubo->setText(boundedCaption(openParams.openCube));
         return true;
     });
 }

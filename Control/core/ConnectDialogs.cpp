@@ -27,6 +27,7 @@ QLabel *label(QWidget *parent, const QString &text, QWidget *buddy)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QStringLiteral("Label1"));
+    l->setTextFormat(Qt::PlainText);
     l->setBuddy(buddy);
     return l;
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,12 +29,15 @@ DownloadProgress::DownloadProgress(int languageId, const QString &address, QWidg
     setWindowTitle(spanish ? QStringLiteral("Descarga") : QStringLiteral("Download"));
     lblAddress = new QLabel(this);
     lblAddress->setObjectName(QStringLiteral("lblAddress"));
+    lblAddress->setTextFormat(Qt::PlainText);
     const QString lead = spanish ? QStringLiteral("Descargando ") : QStringLiteral("Downloading ");
     lblAddress->setText(
         lead + lblAddress->fontMetrics().elidedText(address, Qt::ElideMiddle, addressWidth));
-    lblAddress->setToolTip(address);
+    // A tool tip takes markup: the address goes in as text.
+    lblAddress->setToolTip(Qt::convertFromPlainText(address));
     lblBytes = new QLabel(this);
     lblBytes->setObjectName(QStringLiteral("lblBytes"));
+    lblBytes->setTextFormat(Qt::PlainText);
     prgBytes = new QProgressBar(this);
     prgBytes->setObjectName(QStringLiteral("prgBytes"));
     prgBytes->setTextVisible(false);

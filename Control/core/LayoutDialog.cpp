@@ -27,6 +27,7 @@ QLabel *listLabel(QWidget *parent, const char *name, const QString &text, QWidge
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
     label->setBuddy(list);
     return label;
 }

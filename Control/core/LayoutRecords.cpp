@@ -1,6 +1,7 @@
 #include "Control/core/LayoutRecords.h"
 
 #include "platform/runtime/Error.h"
+#include "platform/runtime/TextBounds.h"
 
 namespace pelmora {
 
@@ -32,7 +33,7 @@ void newOrderDim(LayoutState &layout, int i, const QString &uniqueName, const QS
     OrderDim &record = orderDimAt(layout, i);
     record.vacio = true;
     record.padreLlave = QStringList{uniqueName};
-    record.padreTexto = QStringList{caption};
+    record.padreTexto = QStringList{platform::runtime::boundedCaption(caption)};
     record.nombre = dimName;
     record.tipo = dimType;
     record.opcionTipo = 0;

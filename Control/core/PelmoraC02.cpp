@@ -70,6 +70,8 @@ void PelmoraC02::buildChildren()
     el1->setObjectName(QStringLiteral("el1"));
     lblCubo = new QLabel(QStringLiteral("Cubo"));
     lblCubo->setObjectName(QStringLiteral("lblCubo"));
+    // The title comes from views, cube files, servers and users: shown as written.
+    lblCubo->setTextFormat(Qt::PlainText);
     grdTitulos = new platform::grid::FlexGrid;
     grdTitulos->setCols(2);
     grdTitulos->setFixedCols(1);
@@ -116,13 +118,20 @@ void PelmoraC02::bindActions()
     using K = pelmora::ActionKeyword;
     pelmora::ActionTable &t = actionTable;
     t.bind(K::ConectaCuboNI, [this] { return cubeConnectNI(false); });
-    t.bind(K::OpenParam, [this] { return openOlap(); });
+    // An open tells each error once, together with the start-up of the show that follows it.
+    t.bind(K::OpenParam, [this] {
+        m_openReports.clear();
+        platform::forms::MsgBoxOnce once(m_openReports);
+        return openOlap();
+    });
     t.bind(K::OpenOlap, [this] {
         // The user picks a new source; the database and cube stay as the first suggestion.
         openParams.OpenView.clear();
         openParams.OpenFile.clear();
         openParams.OpenWWWDir.clear();
         openParams.OpenServer.clear();
+        m_openReports.clear();
+        platform::forms::MsgBoxOnce once(m_openReports);
         return openOlap();
     });
     t.bind(K::SaveView, [this] { return saveView(); });
@@ -234,6 +243,9 @@ void PelmoraC02::UserControl_Initialize()
 
 void PelmoraC02::UserControl_Show()
 {
+    // The start-up that follows an open belongs to it: an error the open told is not told
+    // again, and the next open starts afresh.
+    platform::forms::MsgBoxOnce once(m_openReports);
     pelmora::trapped(QStringLiteral("UserControl_Show:"), [&] {
         if (!controlFlags.Enabled || connState.waitingForDownload)
             return;
@@ -255,6 +267,7 @@ void PelmoraC02::UserControl_Show()
             grdTitulos->setVisible(false);
         }
     });
+    m_openReports.clear();
 }
 
 void PelmoraC02::UserControl_Click()
@@ -320,7 +333,19 @@ void PelmoraC02::showEvent(QShowEvent *event)
     if (event->spontaneous() || !m_startUpDue)
         return;
     m_startUpDue = false;
-    UserControl_Show();
+    // The start-up connects, queries and may show dialogs and boxes, each waiting in an event
+    // loop of its own: it runs once this show, and the container's show that raised it, have
+    // returned, never inside them.
+    if (m_startUpQueued)
+        return;
+    m_startUpQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_startUpQueued = false;
+            UserControl_Show();
+        },
+        Qt::QueuedConnection);
 }
 
 void PelmoraC02::mousePressEvent(QMouseEvent *event)

@@ -677,6 +677,10 @@ private:
     // The start-up is due on the first show and after the container hid the control itself;
     // a window that only hides the control with itself (minimised, arranged) does not rearm it.
     bool m_startUpDue = true;
+    // The start-up waits in the event queue for the show that raised it to return.
+    bool m_startUpQueued = false;
+    // The error texts told by the current open and the start-up that follows it.
+    QStringList m_openReports;
     bool m_pressed = false;
     bool m_afterDoubleClick = false;
 };

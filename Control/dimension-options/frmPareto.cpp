@@ -51,6 +51,8 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 QLabel *label(QWidget *parent, const char *name, const QString &text, QWidget *buddy)
 {
     auto *l = named(parent, name, new QLabel(text));
+    // Dimension and member names come from the cube: shown as written.
+    l->setTextFormat(Qt::PlainText);
     l->setBuddy(buddy);
     return l;
 }

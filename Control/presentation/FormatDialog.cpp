@@ -41,6 +41,7 @@ T *named(QWidget *parent, const QString &name, T *widget)
 QLabel *label(QWidget *parent, const char *name, const QString &text, QWidget *buddy = nullptr)
 {
     auto *l = named(parent, QLatin1String(name), new QLabel(text));
+    l->setTextFormat(Qt::PlainText);
     l->setBuddy(buddy);
     return l;
 }

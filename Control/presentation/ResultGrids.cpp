@@ -66,9 +66,8 @@ bool PelmoraC02::headerPaint()
             if (record.lugar != pelmora::Slicer)
                 continue;
             grdTitulos->setTextMatrix(record.orden, 0, record.nombre);
-            if (record.padreTexto.isEmpty())
-                throw platform::Error(QStringLiteral("Subscript out of range"));
-            grdTitulos->setTextMatrix(record.orden, 1, record.padreTexto.first());
+            // A view may name a slicer member without its caption: the caption stays empty.
+            grdTitulos->setTextMatrix(record.orden, 1, record.padreTexto.value(0));
         }
         // The names and the chosen members show whole: both columns fit their texts.
         grdTitulos->autoSize(0, grdTitulos->cols() - 1);

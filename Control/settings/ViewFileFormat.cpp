@@ -6,6 +6,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Items.h"
 #include "platform/runtime/Numbers.h"
+#include "platform/runtime/TextBounds.h"
 
 #include <QLocale>
 #include <QStringDecoder>
@@ -491,7 +492,8 @@ ViewFile parseViewFile(const QByteArray &bytes)
     v.openParams.OpenFile = r.value();
     v.openParams.OpenWWWDir = r.value();
     v.currentMDX = r.value();
-    v.Title = r.value();
+    // The title and the captions go to windows and labels: bounded as they are read.
+    v.Title = platform::runtime::boundedCaption(r.value());
     const int numDims = toLong(r.value());
     if (numDims < 0 || numDims > orderDimCapacity)
         fail("Subscript out of range");
@@ -501,7 +503,7 @@ ViewFile parseViewFile(const QByteArray &bytes)
         d.jerarquia = toLong(Reader::valueOf(rec));
         d.jerarquiaSalto = itemLong(rec[1]);
         d.lugar = itemLong(rec[2]);
-        d.nombre = rec[3].text;
+        d.nombre = platform::runtime::boundedCaption(rec[3].text);
         d.opcionCampo = rec[4].text;
         d.opcionTipo = itemLong(rec[5]);
         d.opcionTipoReg = itemLong(rec[6]);
@@ -514,6 +516,8 @@ ViewFile parseViewFile(const QByteArray &bytes)
         d.ordenCampos = readList(r);
         d.padreLlave = readList(r);
         d.padreTexto = readList(r);
+        for (QString &caption : d.padreTexto)
+            caption = platform::runtime::boundedCaption(caption);
         v.orderDim << d;
     }
     DisplayFlags &f = v.displayFlags;

@@ -342,6 +342,7 @@ Chart3D::Chart3D(QWidget *parent) : QWidget(parent), DeferredRedraw(this, true)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_header = new QLabel(this);
+    m_header->setTextFormat(Qt::PlainText);
     m_header->setAlignment(Qt::AlignCenter);
     m_header->setWordWrap(true);
     m_header->setFont(toQFont(m_model.header.font()));

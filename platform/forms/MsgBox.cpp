@@ -9,6 +9,8 @@ namespace platform::forms {
 
 namespace {
 
+thread_local QStringList *onceShown = nullptr;
+
 MsgBoxHandler &handlerSlot()
 {
     static MsgBoxHandler handler;
@@ -18,6 +20,8 @@ MsgBoxHandler &handlerSlot()
 int showReal(const MsgBoxRequest &request)
 {
     QMessageBox box(QApplication::activeWindow());
+    // Texts carry names, paths, statements and servers' words: shown as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(request.text);
     box.setWindowTitle(request.title);
     switch (request.icon) {
@@ -81,8 +85,23 @@ int msgBox(const QString &text, int style, const QString &title)
 {
     MsgBoxRequest request{text, msgBoxButtons(style), msgBoxIcon(style),
                           title.isEmpty() ? appTitle() : title};
+    if (onceShown && request.buttons == OkOnly) {
+        if (onceShown->contains(request.text))
+            return Ok;
+        onceShown->append(request.text);
+    }
     const MsgBoxHandler &handler = handlerSlot();
     return handler ? handler(request) : showReal(request);
+}
+
+MsgBoxOnce::MsgBoxOnce(QStringList &shown) : m_previous(onceShown)
+{
+    onceShown = &shown;
+}
+
+MsgBoxOnce::~MsgBoxOnce()
+{
+    onceShown = m_previous;
 }
 
 MsgBoxHandler setMsgBoxHandler(MsgBoxHandler handler)

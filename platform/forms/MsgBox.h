@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -38,6 +39,21 @@ int msgBox(const QString &text, int style = OkOnly, const QString &title = QStri
 // restores the real dialog. Answers the previous handler.
 using MsgBoxHandler = std::function<int(const MsgBoxRequest &)>;
 MsgBoxHandler setMsgBoxHandler(MsgBoxHandler handler);
+
+// While one lives (on its thread), a box with only an OK button whose text is already in
+// `shown` is not shown again, and every text shown is added to it: one fault that a piece of
+// work meets twice is told once. The innermost one counts.
+class MsgBoxOnce
+{
+public:
+    explicit MsgBoxOnce(QStringList &shown);
+    ~MsgBoxOnce();
+    MsgBoxOnce(const MsgBoxOnce &) = delete;
+    MsgBoxOnce &operator=(const MsgBoxOnce &) = delete;
+
+private:
+    QStringList *m_previous;
+};
 
 // The button sets of a style as separate parts.
 int msgBoxButtons(int style);

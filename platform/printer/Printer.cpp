@@ -609,6 +609,7 @@ void Printer::showPreview()
         m_printButton = button("printPages", m_printText, [this] { printFromPreview(); });
         m_pageLabel = new QLabel(this);
         m_pageLabel->setObjectName(QStringLiteral("pageNumber"));
+        m_pageLabel->setTextFormat(Qt::PlainText);
         bar->addStretch();
         bar->addWidget(m_pageLabel);
         connect(m_view, &QPrintPreviewWidget::previewChanged, this, &Printer::showPageNumber);

@@ -3,11 +3,18 @@
 #include "PelmoraApp/frmMain.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 
 namespace hosttest {
+
+void load(frmMain &main, const QStringList &arguments)
+{
+    main.MDIForm_Load(arguments);
+    QCoreApplication::sendPostedEvents(&main, QEvent::MetaCall);
+}
 
 RecordingControl::RecordingControl(Recorder &recorder, QWidget *parent)
     : QWidget(parent), m_recorder(recorder)

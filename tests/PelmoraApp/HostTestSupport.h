@@ -83,6 +83,10 @@ public:
     QWidget *make(QWidget *parent);
 };
 
+// Loads `main` with `arguments` and runs the first open, which the window leaves to the event
+// loop.
+void load(frmMain &main, const QStringList &arguments);
+
 // Every test starts with an empty registry store of its own.
 class HostTest : public ::testing::Test
 {

@@ -102,7 +102,7 @@ protected:
     std::unique_ptr<frmMain> openSwapped(const QString &cube, const QStringList &options = {})
     {
         auto main = makeMain(nullptr);
-        main->MDIForm_Load(options + QStringList{cube});
+        hosttest::load(*main, options + QStringList{cube});
         main->show();
         if (main->activeChild() && main->activeChild()->control())
             trigger(*main, "mnuActionsSwapXY");
@@ -151,7 +151,7 @@ TEST_F(HostWindow, TheCommandLineGivesTheLanguageAndTheFirstWindowsFile)
         const std::string label = c.arguments.join(' ').toStdString();
         Recorder recorder;
         auto main = makeMain(&recorder);
-        main->MDIForm_Load(c.arguments);
+        hosttest::load(*main, c.arguments);
         EXPECT_EQ(main->vLanguageId, c.language) << label;
         ASSERT_EQ(recorder.made.size(), 1) << label;
         RecordingControl *control = recorder.last();
@@ -177,7 +177,7 @@ TEST_F(HostWindow, OnlyTheFirstWindowTakesTheFileAndACancelledOpenLeavesNoWindow
 {
     Recorder recorder;
     auto main = makeMain(&recorder);
-    main->MDIForm_Load({"/tmp/sales.cub"});
+    hosttest::load(*main, {"/tmp/sales.cub"});
     ASSERT_EQ(main->childWindows().size(), 1);
 
     // A later window asks, and the user cancels: nothing stays, the counter still grew.
@@ -201,7 +201,7 @@ TEST_F(HostWindow, OnlyTheFirstWindowTakesTheFileAndACancelledOpenLeavesNoWindow
     Recorder failing;
     failing.answers.clear();
     auto other = makeMain(&failing);
-    other->MDIForm_Load({"/tmp/missing.cub"});
+    hosttest::load(*other, {"/tmp/missing.cub"});
     EXPECT_TRUE(other->childWindows().isEmpty());
     EXPECT_EQ(failing.made.value(0), nullptr);
 }
@@ -210,7 +210,7 @@ TEST_F(HostWindow, EveryMenuItemAndToolbarKeyReachesTheActiveControl)
 {
     Recorder recorder;
     auto main = makeMain(&recorder);
-    main->MDIForm_Load({});
+    hosttest::load(*main, {});
     trigger(*main, "mnuFileOpen");
     ASSERT_EQ(main->childWindows().size(), 2);
     frmPelmoraXpalOmrf *first = main->childWindows()[0];
@@ -259,7 +259,7 @@ TEST_F(HostWindow, WithoutAWindowOnlyAboutActsThroughAHiddenControl)
     Recorder recorder;
     recorder.answers[QStringLiteral("OPENOLAP")] = false;
     auto main = makeMain(&recorder);
-    main->MDIForm_Load({"/L", "Spanish"});
+    hosttest::load(*main, {"/L", "Spanish"});
     ASSERT_TRUE(main->childWindows().isEmpty());
     ASSERT_EQ(main->windowCounter(), 1);
 
@@ -286,7 +286,7 @@ TEST_F(HostWindow, TheAboutControlGetsTheLanguageAndTheAboutKeyword)
     Recorder recorder;
     recorder.answers[QStringLiteral("OPENOLAP")] = false;
     auto main = makeMain(&recorder);
-    main->MDIForm_Load({"/L", "Spanish"});
+    hosttest::load(*main, {"/L", "Spanish"});
     trigger(*main, "mnuHelpAbout");
     EXPECT_EQ(recorder.log, QStringList({"1 openOlap", "1 AboutBox"}));
 }
@@ -296,7 +296,7 @@ TEST_F(HostWindow, TheInteractiveMarkBelongsToEachWindow)
     ScriptedMsgBox boxes;
     Recorder recorder;
     auto main = makeMain(&recorder);
-    main->MDIForm_Load({});
+    hosttest::load(*main, {});
     trigger(*main, "mnuFileOpen");
     frmPelmoraXpalOmrf *first = main->childWindows()[0];
     frmPelmoraXpalOmrf *second = main->childWindows()[1];
@@ -332,7 +332,7 @@ TEST_F(HostWindow, SaveWritesANewViewAndAsksBeforeReplacingOne)
     ScriptedModalRunner runner;
     Recorder recorder;
     auto main = makeMain(&recorder);
-    main->MDIForm_Load({});
+    hosttest::load(*main, {});
     const QString view = dirPath("sales.vcg");
     const QString chart2d = dirPath("sales.oc2");
     const QString chart3d = dirPath("sales.oc3");
@@ -396,7 +396,7 @@ TEST_F(SaveOnScreen, TheDialogAndTheQuestionAreAnsweredAsAUserWould)
     using testing_support::whenShown;
     Recorder recorder;
     auto main = makeMain(&recorder);
-    main->MDIForm_Load({});
+    hosttest::load(*main, {});
     const QString view = dirPath("sales.vcg");
 
     QString title;
@@ -452,7 +452,7 @@ TEST_F(SaveOnScreen, ANameWithoutExtensionIsSavedAsAViewThatOpenListsAndOpens)
     const QString folder = dirPath("views");
     QDir().mkpath(folder);
     auto main = makeMain(nullptr);
-    main->MDIForm_Load({cube});
+    hosttest::load(*main, {cube});
     main->show();
     ASSERT_EQ(main->childWindows().size(), 1) << boxes.texts().join('\n').toStdString();
 
@@ -512,7 +512,7 @@ TEST_F(HostWindow, AFailedReplaceKeepsTheOldViewAndSaysSo)
     Recorder recorder;
     recorder.writeSucceeds = false;
     auto main = makeMain(&recorder);
-    main->MDIForm_Load({"/L", "Spanish"});
+    hosttest::load(*main, {"/L", "Spanish"});
     const QString view = dirPath("sales.vcg");
     write(view, "old view");
     write(dirPath("sales.oc2"), "old 2d");
@@ -540,7 +540,7 @@ TEST_F(HostWindow, AnOldViewThatCannotGoBackIsNamedWhereItIs)
     recorder.writeSucceeds = false;
     recorder.failureLeavesFolder = true;
     auto main = makeMain(&recorder);
-    main->MDIForm_Load({});
+    hosttest::load(*main, {});
     const QString view = dirPath("sales.vcg");
     write(view, "old view");
 
@@ -561,7 +561,7 @@ TEST_F(HostWindow, HelpOpensThePagesInTheBrowserOrSaysWhyNot)
     ScriptedMsgBox boxes;
     Recorder recorder;
     auto main = makeMain(&recorder);
-    main->MDIForm_Load({});
+    hosttest::load(*main, {});
     const QString page = dirPath("index.html");
     write(page, "<html></html>");
     main->setHelpFile(page);
@@ -605,7 +605,7 @@ TEST_F(HostWindow, TitlesFollowTheLanguage)
 {
     Recorder recorder;
     auto english = makeMain(&recorder);
-    english->MDIForm_Load({});
+    hosttest::load(*english, {});
     EXPECT_EQ(english->windowTitle(), "Pelmora Application");
     EXPECT_EQ(english->menuAction("mnuFileOpen")->text(), "&Open...");
     EXPECT_EQ(english->menuAction("mnuFileOpen")->shortcut(), QKeySequence("Ctrl+O"));
@@ -615,7 +615,7 @@ TEST_F(HostWindow, TitlesFollowTheLanguage)
     EXPECT_EQ(english->tbToolBar->buttonCount(), 19);
 
     auto spanish = makeMain(&recorder);
-    spanish->MDIForm_Load({"/L", "Spanish"});
+    hosttest::load(*spanish, {"/L", "Spanish"});
     for (const auto &[name, caption] : pelmoraapp::menuCaptions(pelmoraapp::spanishId))
         EXPECT_EQ(spanish->menuAction(name)->text(), caption) << name.toStdString();
     EXPECT_EQ(spanish->menu("mnuWindow")->title(), "&Ventana");
@@ -639,7 +639,7 @@ TEST_F(HostWindow, ToolbarAndStatusBarToggleAndTheStatusBarShowsDateAndTime)
 {
     Recorder recorder;
     auto main = makeMain(&recorder);
-    main->MDIForm_Load({});
+    hosttest::load(*main, {});
     main->show();
     trigger(*main, "mnuViewToolbar");
     EXPECT_FALSE(main->tbToolBar->isVisible());
@@ -667,7 +667,7 @@ TEST_F(HostWindow, TheChildWindowKeepsItsControlFillingIt)
     Recorder recorder;
     auto main = makeMain(&recorder);
     main->resize(900, 700);
-    main->MDIForm_Load({});
+    hosttest::load(*main, {});
     main->show();
     frmPelmoraXpalOmrf *child = main->childWindows().value(0);
     ASSERT_NE(child, nullptr);
@@ -690,7 +690,7 @@ TEST_F(HostWindow, WindowsAreTiledArrangedAndListed)
     Recorder recorder;
     auto main = makeMain(&recorder);
     main->resize(900, 700);
-    main->MDIForm_Load({});
+    hosttest::load(*main, {});
     main->show();
     trigger(*main, "mnuFileOpen");
     trigger(*main, "mnuFileOpen");
@@ -748,7 +748,7 @@ TEST_F(HostWindow, GeometryIsStoredOnUnloadAndReadAtStart)
     Recorder recorder;
     {
         auto main = makeMain(&recorder);
-        main->MDIForm_Load({});
+        hosttest::load(*main, {});
         // The first run opens at 1000, 1000, 6500, 6500 twips.
         EXPECT_EQ(main->pos(), QPoint(twipsToPixelsX(1000), twipsToPixelsY(1000)));
         EXPECT_EQ(main->size(), QSize(twipsToPixelsX(6500), twipsToPixelsY(6500)));
@@ -764,7 +764,7 @@ TEST_F(HostWindow, GeometryIsStoredOnUnloadAndReadAtStart)
                                           float(pixelsToTwipsX(700)), float(pixelsToTwipsY(500))}));
     {
         auto main = makeMain(&recorder);
-        main->MDIForm_Load({});
+        hosttest::load(*main, {});
         EXPECT_EQ(QRect(main->pos(), main->size()), QRect(120, 90, 700, 500));
         // Closed while minimised: the stored values stay.
         main->show();
@@ -777,7 +777,7 @@ TEST_F(HostWindow, GeometryIsStoredOnUnloadAndReadAtStart)
     // Stored where no screen is: brought back onto the screen.
     pelmoraapp::writeStoredGeometry({9.0e6f, 9.0e6f, 9000, 7000});
     auto main = makeMain(&recorder);
-    main->MDIForm_Load({});
+    hosttest::load(*main, {});
     const QRect screen = QApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.intersects(QRect(main->pos(), main->size())));
     EXPECT_EQ(main->pos(), screen.topLeft() + QPoint(twipsToPixelsX(1000), twipsToPixelsY(1000)));
@@ -790,7 +790,7 @@ TEST_F(HostWindow, TheRealControlOpensTheCommandLinesCubeInAChildWindow)
     QDir().mkpath(dirPath("cubes.2024"));
     const QString cube = testing_support::buildFixtureCube(dirPath("cubes.2024"));
     auto main = makeMain(nullptr);
-    main->MDIForm_Load({"/L", "Spanish", cube});
+    hosttest::load(*main, {"/L", "Spanish", cube});
     main->show();
     ASSERT_EQ(main->childWindows().size(), 1) << boxes.texts().join('\n').toStdString();
     frmPelmoraXpalOmrf *child = main->childWindows()[0];
@@ -869,7 +869,7 @@ TEST_F(HostWindow, TheCommandLinesViewOpensInTheFirstWindowAsItWasSaved)
     ASSERT_FALSE(statement.isEmpty());
 
     auto main = makeMain(nullptr);
-    main->MDIForm_Load({view});
+    hosttest::load(*main, {view});
     main->show();
     ASSERT_EQ(main->childWindows().size(), 1) << boxes.texts().join('\n').toStdString();
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join('\n').toStdString();
@@ -985,7 +985,7 @@ TEST_F(HostWindow, TheSampleCubeAndASavedViewOfItOpenInTwoTiledViews)
     ScriptedModalRunner runner;
     auto main = makeMain(nullptr);
     main->resize(1200, 860);
-    main->MDIForm_Load({sample});
+    hosttest::load(*main, {sample});
     main->show();
     ASSERT_EQ(main->childWindows().size(), 1) << boxes.texts().join('\n').toStdString();
     PelmoraC02 *first = main->activeChild()->control();
@@ -1051,7 +1051,7 @@ TEST_F(HostWindow, AStaleRegistrationIsRenewedAndAControlThatCannotBeMadeLeavesN
     platform::automation::registerClass("PelmoraApp.PelmoraC02", dirPath("gone/libPelmoraApp.so"));
     runner.then([](QDialog &) { return int(QDialog::Rejected); });
     auto main = makeMain(nullptr);
-    main->MDIForm_Load({});
+    hosttest::load(*main, {});
     EXPECT_EQ(runner.shown(), QStringList({"frmOpen"})); // the control was made and asked
     const QString library = platform::automation::registeredLibrary("PelmoraApp.PelmoraC02");
     EXPECT_TRUE(QFile::exists(library)) << library.toStdString();

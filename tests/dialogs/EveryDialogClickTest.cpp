@@ -260,7 +260,7 @@ TEST_F(EveryDialogOnScreen, EachClickReachesTheControlUnderIt)
 
     // The host, started on the sample cube: its main window with the view's control.
     auto main = makeMain(nullptr);
-    main->MDIForm_Load({cube});
+    hosttest::load(*main, {cube});
     ASSERT_EQ(main->childWindows().size(), 1) << m_boxes.texts().join('\n').toStdString();
     PelmoraC02 *found = main->childWindows().first()->control();
     ASSERT_NE(found, nullptr);

@@ -205,7 +205,7 @@ TEST_F(HostLoad, ManyViewsOfALargeCubeBrowseWithoutErrorsOrGrowingMemory)
     clock.start();
     main = makeMain(nullptr);
     main->resize(1280, 1000);
-    main->MDIForm_Load({cube});
+    hosttest::load(*main, {cube});
     main->show();
     ASSERT_EQ(main->childWindows().size(), 1) << boxes.texts().join('\n').toStdString();
     while (main->childWindows().size() < views) {

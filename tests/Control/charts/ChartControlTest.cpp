@@ -34,6 +34,7 @@ TEST(ChartCreation, BothChartsArePreparedInTheChartArea)
     EXPECT_TRUE(PelmoraC02::chartVisible(control.grf2d));
     EXPECT_FALSE(PelmoraC02::chartVisible(control.grf3d));
     control.show();
+    QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall); // its start-up
     EXPECT_TRUE(control.grf2d->isVisible());
     EXPECT_FALSE(control.grf3d->isVisible());
 }
@@ -136,6 +137,7 @@ TEST_F(ChartControl, ChartClicksRaiseTheControlsEvents)
 {
     control.resize(640, 800);
     control.show();
+    QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall); // its start-up
     ASSERT_TRUE(control.genSelect());
     int clicks = 0;
     int doubleClicks = 0;

@@ -29,6 +29,7 @@ TEST_F(ChartEditorOnScreen, TheUserChangesTheChartTypeWithMouseAndKeys)
     ASSERT_TRUE(control.genSelect());
     control.resize(900, 700);
     control.show();
+    QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall); // its start-up
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&control));
     ASSERT_TRUE(control.grf2d->isVisible());
     QString file;

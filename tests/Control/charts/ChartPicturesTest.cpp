@@ -28,6 +28,7 @@ protected:
         // Shown, the control opens its cube and runs the first view.
         control.openParams.OpenFile = PELMORA_SAMPLE_CUBE;
         control.show();
+        QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall); // its start-up
         ASSERT_TRUE(control.connState.connected);
         ASSERT_GT(dataRows(), 1);
         ASSERT_EQ(boxes.count(), 0) << boxes.texts().join("; ").toStdString();

@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -293,12 +294,15 @@ TEST_F(ControlShowTest, RunsOnEveryShowAndReadsSettingsFirst)
     control.openParams.OpenFile = "/c/sales.cub";
     control.language.LanguageID = pelmora::Spanish;
     control.show();
+    QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall);
     EXPECT_EQ(ran, QStringList({"READREGISTRY", "CONECTACUBONI"}));
     control.hide();
     control.show();
+    QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall);
     EXPECT_EQ(ran, QStringList({"READREGISTRY", "CONECTACUBONI", "CONECTACUBONI"}));
     EXPECT_EQ(boxes.texts(),
               QStringList(2, "Error en parametros: No se puede abrir el cubo deseado."));
+    ASSERT_EQ(boxes.count(), 2);
     EXPECT_EQ(boxes.shown()[0].buttons, platform::forms::OkOnly);
 }
 
@@ -314,26 +318,70 @@ TEST(ControlShowInWindow, OnlyTheFirstShowAndAShowAfterTheContainerHidItStartUp)
     record(*control, ran, ActionKeyword::ReadRegistry, false);
     record(*control, ran, ActionKeyword::ConectaCuboNI, false);
     control->openParams.OpenFile = "/c/sales.cub";
+    // The start-up waits for the show that raised it to return, then runs from the event loop.
+    const auto settle = [control] {
+        QCoreApplication::sendPostedEvents(control, QEvent::MetaCall);
+    };
     window.show();
+    EXPECT_EQ(ran, QStringList());
+    settle();
     EXPECT_EQ(ran, QStringList({"READREGISTRY", "CONECTACUBONI"}));
     window.hide();
     window.show();
     window.showMaximized();
     window.showNormal();
+    settle();
     EXPECT_EQ(ran.count("CONECTACUBONI"), 1);
 
     control->hide();
     control->show();
+    settle();
     EXPECT_EQ(ran.count("CONECTACUBONI"), 2);
     control->hide();
     window.hide();
     control->show();
     window.show();
+    settle();
     EXPECT_EQ(ran.count("CONECTACUBONI"), 3);
     window.hide();
     window.show();
+    settle();
     EXPECT_EQ(ran.count("CONECTACUBONI"), 3);
     EXPECT_EQ(boxes.count(), 3); // each failed connection says so
+
+    // A control that goes before its start-up has run leaves nothing to run.
+    auto *gone = new PelmoraC02(&window);
+    gone->openParams.OpenFile = "/c/sales.cub";
+    gone->show();
+    delete gone;
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(boxes.count(), 3);
+}
+
+// An open and the start-up of the show that follows it are one open for the user: an error
+// both meet is told once; the next open tells it again.
+TEST(ControlShowInWindow, AnOpenAndItsStartUpTellAnErrorOnce)
+{
+    ScriptedMsgBox boxes;
+    QTemporaryDir dir;
+    const QString missing = QDir(dir.path()).filePath("missing.cub");
+    QWidget window;
+    auto *control = new PelmoraC02(&window);
+    control->hide();
+    control->setProperty("OpenFile", missing);
+    EXPECT_FALSE(control->doAction("openParam"));
+    ASSERT_EQ(boxes.count(), 1);
+    const QString connectionError = boxes.texts().first();
+    EXPECT_TRUE(connectionError.contains(missing)) << connectionError.toStdString();
+    window.show();
+    control->show();
+    QCoreApplication::sendPostedEvents(control, QEvent::MetaCall);
+    // The start-up fails on the same error: only its own message 0 is new.
+    EXPECT_EQ(boxes.texts(), QStringList({connectionError, control->message(0)}));
+
+    EXPECT_FALSE(control->doAction("openParam"));
+    EXPECT_EQ(boxes.count(), 3);
+    EXPECT_EQ(boxes.texts().last(), connectionError);
 }
 
 TEST_F(ControlShowTest, ADisabledControlDoesNothing)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -155,8 +157,8 @@ TEST_F(HostileDownloads, StartUpShowsMessageZeroOnTheWebAndTheViewFileRoutes)
             EXPECT_EQ(control.connState.downloadState, pelmora::DownloadFailed);
             EXPECT_FALSE(control.connState.connected);
             EXPECT_FALSE(control.connState.waitingForDownload);
-            EXPECT_TRUE(cachedFilesOf(address).isEmpty()) << cachedFilesOf(address).join(' ')
-                                                                 .toStdString();
+            EXPECT_TRUE(cachedFilesOf(address).isEmpty())
+                << cachedFilesOf(address).join(' ').toStdString();
             EXPECT_EQ(server->requests().size(), 1);
         }
     }
@@ -176,6 +178,7 @@ TEST_F(HostileDownloads, OnScreenTheProgressWindowCancelsTheDownload)
         PelmoraC02 control;
         control.resize(400, 300);
         control.show();
+        QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall); // its start-up
         ASSERT_TRUE(boxes.texts().isEmpty());
         control.openParams.OpenWWWDir = address.toString();
 
@@ -191,8 +194,7 @@ TEST_F(HostileDownloads, OnScreenTheProgressWindowCancelsTheDownload)
             bytes = progress->lblBytes->text();
             if (byMouse) {
                 QDir().mkpath(PELMORA_TEST_PICTURES);
-                const QString shot =
-                    QDir(PELMORA_TEST_PICTURES).filePath("download-progress.png");
+                const QString shot = QDir(PELMORA_TEST_PICTURES).filePath("download-progress.png");
                 EXPECT_TRUE(progress->grab().save(shot)) << shot.toStdString();
                 testing_support::clickOn(progress->cmdCancel);
             } else {

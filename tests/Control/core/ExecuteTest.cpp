@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QDir>
 #include <QAction>
 #include <QFileDialog>
@@ -281,7 +283,8 @@ TEST(FirstUse, TheSampleCubeOpensFromTheOpenDialogAndItsFirstViewRuns)
     PelmoraC02 control;
     control.resize(800, 600);
     control.show();
-    control.tbToolBar->button(1)->action()->trigger(); // "openOlap"
+    QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall); // its start-up
+    control.tbToolBar->button(1)->action()->trigger();              // "openOlap"
     EXPECT_EQ(runner.shown(), QStringList({"frmOpen", "openFileDialog"}));
     EXPECT_EQ(boxes.texts(), QStringList());
     EXPECT_EQ(control.lblCubo->text(), sample);

@@ -180,7 +180,8 @@ void SalesControl::SetUp()
     // Tall enough for every cell of the grids to be in view.
     control.resize(900, 1400);
     control.openParams.OpenFile = s_cube;
-    control.show(); // connects and runs the first statement
+    control.show(); // connects and runs the first statement, once the show has returned
+    QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall); // its start-up
     ASSERT_TRUE(control.connState.connected);
     ASSERT_EQ(boxes.count(), 0) << boxes.texts().join(u';').toStdString();
 }

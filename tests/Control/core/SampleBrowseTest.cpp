@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QDir>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -74,6 +76,7 @@ TEST(SampleBrowse, ADrillANestASwapAndAnUnnest)
     control.resize(1200, 1400);
     control.openParams.OpenFile = sample;
     control.show();
+    QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall); // its start-up
     ASSERT_TRUE(control.connState.connected);
     platform::grid::FlexGrid &results = *control.grdResults;
     platform::grid::FlexGrid &titulos = *control.grdTitulos;

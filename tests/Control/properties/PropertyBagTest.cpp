@@ -572,6 +572,7 @@ TEST(PropertyBag, AStoredInstanceConnectsWhenShown)
     control.UserControl_ReadProperties(bag);
     EXPECT_FALSE(control.connState.connected);
     control.show();
+    QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall); // its start-up
     EXPECT_TRUE(control.connState.connected);
     EXPECT_GT(control.grdResults->rows(), 0);
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join("\n").toStdString();
@@ -583,5 +584,6 @@ TEST(PropertyBag, AStoredInstanceConnectsWhenShown)
     PelmoraC02 idle;
     idle.UserControl_ReadProperties(disabled);
     idle.show();
+    QCoreApplication::sendPostedEvents(&idle, QEvent::MetaCall); // its start-up
     EXPECT_FALSE(idle.connState.connected);
 }

@@ -46,7 +46,7 @@ protected:
     std::unique_ptr<frmMain> start(const QStringList &options = {})
     {
         auto main = makeMain(nullptr);
-        main->MDIForm_Load(options + QStringList{m_cube});
+        hosttest::load(*main, options + QStringList{m_cube});
         main->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
         // Without a window manager the main window is made active by hand, as a user's click

@@ -43,6 +43,32 @@ TEST(MsgBox, DoubleRestoresThePreviousHandler)
     EXPECT_EQ(outer.texts(), QStringList({"outer"}));
 }
 
+TEST(MsgBox, OnceTellsEachErrorOfAPieceOfWorkOnce)
+{
+    ScriptedMsgBox boxes(Yes);
+    QStringList shown;
+    {
+        MsgBoxOnce once(shown);
+        msgBox("Connection error: a");
+        msgBox("Connection error: a", OkOnly + Critical);
+        msgBox("Connection error: b");
+        // A question is asked every time: its answer matters.
+        EXPECT_EQ(msgBox("Go on?", YesNo), Yes);
+        EXPECT_EQ(msgBox("Go on?", YesNo), Yes);
+        {
+            QStringList inner;
+            MsgBoxOnce innerOnce(inner);
+            msgBox("Connection error: a");
+        }
+        msgBox("Connection error: b");
+    }
+    msgBox("Connection error: a"); // the piece of work has ended
+    EXPECT_EQ(boxes.texts(), QStringList({"Connection error: a", "Connection error: b", "Go on?",
+                                          "Go on?", "Connection error: a",
+                                          "Connection error: a"}));
+    EXPECT_EQ(shown, QStringList({"Connection error: a", "Connection error: b"}));
+}
+
 TEST(Modal, InputBoxGoesThroughTheModalRunner)
 {
     ScriptedModalRunner runner;

@@ -157,6 +157,7 @@ protected:
         qputenv("PELMORA_REGISTRY", registry.path().toLocal8Bit());
         control.resize(1100, 800);
         control.show();
+        QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall); // its start-up
     }
 
     void TearDown() override { qunsetenv("PELMORA_REGISTRY"); }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -80,6 +82,7 @@ protected:
         control.resize(1200, 900);
         control.openParams.OpenFile = PELMORA_SAMPLE_CUBE;
         control.show();
+        QCoreApplication::sendPostedEvents(&control, QEvent::MetaCall); // its start-up
         ASSERT_TRUE(control.connState.connected);
         makeTheWideView();
     }

@@ -1,0 +1,309 @@
+// The host program started for real on the X display with a cube file, a view file and a
+// server view on its command line, and with views that raise a box or carry a huge title. Any
+// box is closed by keys at a user's pace; the program must go on running and show its view.
+// Each route runs several times: the faults it guards against struck in some runs only.
+#include "Control/core/PelmoraC02.h"
+#include "Control/settings/ViewFileFormat.h"
+#include "tests/support/ScriptedMsgBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+
+using testing_support::ScriptedMsgBox;
+
+namespace {
+
+constexpr int runsPerRoute = 3;
+// A user's pace between two key presses.
+constexpr int userPause = 600;
+
+QString serverUrl()
+{
+    QFile file(QStringLiteral(PELMORA_XMLA_URL_FILE));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+// Waits `ms` milliseconds with the test's own event loop running (it serves the web server).
+void pause(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+// Runs xdotool while the test's event loop keeps running: answers whether it succeeded, and
+// its output.
+bool xdotool(const QStringList &arguments, QString *output = nullptr)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForStarted(5000))
+        return false;
+    QDeadlineTimer deadline(10000);
+    while (tool.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        tool.waitForFinished(20);
+    }
+    if (tool.state() != QProcess::NotRunning || tool.exitStatus() != QProcess::NormalExit
+        || tool.exitCode() != 0)
+        return false;
+    if (output)
+        *output = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+    return true;
+}
+
+class HostStartupOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_cube = QStringLiteral(PELMORA_SAMPLE_CUBE);
+        ASSERT_TRUE(QFile::exists(m_cube)) << "the sample cube fixture is missing";
+        QDir().mkpath(m_pictures);
+    }
+    void TearDown() override { stop(); }
+
+    QString path(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+
+    // A view of the cube at `cube` (a file) or on `server`, with `change` applied to it.
+    QString writeView(const QString &name, const QString &cube, const QString &server,
+                      const std::function<void(pelmora::ViewFile &)> &change = {})
+    {
+        ScriptedMsgBox boxes;
+        PelmoraC02 control;
+        if (server.isEmpty())
+            control.openParams.OpenFile = cube;
+        else
+            control.openParams = {server, "Pelmora Sample", "Sales", "", "", "", ""};
+        EXPECT_TRUE(control.cubeConnect(false)) << boxes.texts().join('\n').toStdString();
+        pelmora::ViewFile view = control.viewFileOf();
+        if (change)
+            change(view);
+        const QString file = path(name);
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(pelmora::viewFileText(view));
+        return file;
+    }
+
+    // Starts the host with `arguments` and answers its main window once it is on the screen.
+    QString start(const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PELMORA_REGISTRY"), path(QStringLiteral("registry")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_host.setProcessEnvironment(environment);
+        m_host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_host.start(QStringLiteral(PELMORA_HOST_PROGRAM), arguments);
+        if (!m_host.waitForStarted(10000))
+            return QString();
+        return window(QStringLiteral("^Pelmora Application$"));
+    }
+
+    void stop()
+    {
+        if (m_host.state() == QProcess::NotRunning)
+            return;
+        m_host.kill();
+        m_host.waitForFinished(10000);
+    }
+
+    // The first visible window of the host whose title matches `title`, waited for up to
+    // `ms` milliseconds; empty when none came. (xdotool also matches the window's class, which
+    // is the program's name: the title is checked here.)
+    QString window(const QString &title, int ms = 30000)
+    {
+        const QRegularExpression pattern(title);
+        const QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired() && m_host.state() == QProcess::Running) {
+            QString found;
+            xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--pid"), QString::number(m_host.processId()),
+                     QStringLiteral("--name"), title},
+                    &found);
+            for (const QString &id : found.split(u'\n', Qt::SkipEmptyParts)) {
+                QString name;
+                if (xdotool({QStringLiteral("getwindowname"), id}, &name)
+                    && pattern.match(name).hasMatch())
+                    return id;
+            }
+            pause(100);
+        }
+        return QString();
+    }
+
+    // Gives `window` the keyboard, waits a user's pause and presses `keys` (xdotool names).
+    bool press(const QString &window, const QStringList &keys)
+    {
+        pause(userPause);
+        if (!xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}))
+            return false;
+        return xdotool(
+            QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150")}
+            + keys);
+    }
+    bool type(const QString &window, const QString &text)
+    {
+        pause(userPause);
+        if (!xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}))
+            return false;
+        return xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    }
+
+    // A picture of `window`, kept under `name`.
+    QImage picture(const QString &window, const QString &name)
+    {
+        const QString file = QDir(m_pictures).filePath(name + QStringLiteral(".png"));
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), window, file});
+        return QImage(file);
+    }
+
+    // Whether the main window shows a view: the white of a result grid covers part of the
+    // workspace, which is dark when empty.
+    static bool showsAView(const QImage &main)
+    {
+        if (main.isNull())
+            return false;
+        int white = 0;
+        for (int y = main.height() / 4; y < main.height(); y += 2) {
+            for (int x = 0; x < main.width(); x += 2) {
+                if (main.pixelColor(x, y) == QColor(Qt::white))
+                    ++white;
+            }
+        }
+        return white > 2000;
+    }
+
+    // The host has lived on for a while after its start-up, no box is left open, and its main
+    // window shows a view (or, when `view` is false, shows none).
+    void expectRunningWith(const QString &main, bool view, const QString &name)
+    {
+        pause(2000);
+        ASSERT_EQ(m_host.state(), QProcess::Running)
+            << name.toStdString() << ": the host ended, exit status " << m_host.exitStatus()
+            << " code " << m_host.exitCode();
+        EXPECT_TRUE(window(QStringLiteral("^PelmoraApp.en$"), 300).isEmpty())
+            << name.toStdString() << ": a box is still open";
+        EXPECT_EQ(showsAView(picture(main, name)), view) << name.toStdString();
+    }
+
+    // Closes every box the host shows, one at a time and by Enter, a second apart, and
+    // answers how many there were.
+    int closeBoxes(int settleMs = 3000)
+    {
+        int closed = 0;
+        while (closed < 5) {
+            const QString box = window(QStringLiteral("^PelmoraApp.en$"), settleMs);
+            if (box.isEmpty())
+                return closed;
+            pause(500); // drawn
+            picture(box, QStringLiteral("startup-box"));
+            if (!press(box, {QStringLiteral("Return")}))
+                return closed;
+            ++closed;
+            pause(1000);
+        }
+        return closed;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_cube;
+    QString m_pictures = QStringLiteral(PELMORA_TEST_PICTURES "/startup");
+    QProcess m_host;
+};
+
+} // namespace
+
+TEST_F(HostStartupOnScreen, EveryFileOnTheCommandLineOpensItsView)
+{
+    const QString url = serverUrl();
+    if (url.isEmpty())
+        GTEST_SKIP() << "the XmlaServer fixture is not running (run the test through ctest)";
+    const QString local = writeView(QStringLiteral("local.vcg"), m_cube, QString());
+    const QString server = writeView(QStringLiteral("server.vcg"), QString(), url);
+    // A slicer record that names its member without a caption.
+    const QString uncaptioned =
+        writeView(QStringLiteral("uncaptioned.vcg"), m_cube, QString(), [](auto &view) {
+            for (pelmora::OrderDim &d : view.orderDim) {
+                if (d.lugar == pelmora::Slicer) {
+                    d.padreTexto.clear();
+                    break;
+                }
+            }
+        });
+    struct Route
+    {
+        const char *name;
+        QString file;
+    };
+    const Route routes[] = {{"cube", m_cube},
+                            {"local-view", local},
+                            {"server-view", server},
+                            {"uncaptioned-view", uncaptioned}};
+    for (const Route &route : routes) {
+        for (int run = 1; run <= runsPerRoute; ++run) {
+            const QString name = QStringLiteral("%1-%2").arg(route.name).arg(run);
+            const QString main = start({route.file});
+            ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
+            EXPECT_EQ(closeBoxes(), 0) << name.toStdString() << ": the view raised boxes";
+            expectRunningWith(main, true, name);
+            stop();
+        }
+    }
+}
+
+TEST_F(HostStartupOnScreen, AViewWithAHugeTitleOpensAsFastAsAnother)
+{
+    // A 20 MB title.
+    const QString view = writeView(QStringLiteral("titled.vcg"), m_cube, QString(),
+                                   [](auto &v) { v.Title = QString(20 * 1024 * 1024, u'T'); });
+    for (int run = 1; run <= 2; ++run) {
+        const QString name = QStringLiteral("huge-title-%1").arg(run);
+        QElapsedTimer clock;
+        clock.start();
+        const QString main = start({view});
+        ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
+        EXPECT_EQ(closeBoxes(1000), 0) << name.toStdString();
+        expectRunningWith(main, true, name);
+        EXPECT_LT(clock.elapsed(), 20000) << name.toStdString();
+        stop();
+    }
+}
+
+TEST_F(HostStartupOnScreen, AFailingViewTellsItsErrorOnceAndTheHostGoesOn)
+{
+    // A view of a cube file that is gone: the open fails with one box, closed by Enter.
+    const QString view = writeView(QStringLiteral("gone.vcg"), m_cube, QString(), [this](auto &v) {
+        v.openParams.OpenFile = path(QStringLiteral("gone.cub"));
+    });
+    for (int run = 1; run <= runsPerRoute; ++run) {
+        const QString name = QStringLiteral("failing-view-%1").arg(run);
+        const QString main = start({view});
+        ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
+        EXPECT_EQ(closeBoxes(), 1) << name.toStdString();
+        expectRunningWith(main, false, name);
+        stop();
+    }
+}
