@@ -1,7 +1,7 @@
 // The host program started for real on the X display with a cube file, a view file and a
-// server view on its command line, through its open chooser on each of the chooser's routes,
-// and with views that raise a box or carry a huge title. Any
-// box is closed by keys at a user's pace; the program must go on running and show its view.
+// server view on its command line, through each route of its open chooser, and with views that
+// raise a box or carry a huge title. Any box is closed by keys at a user's pace; the program must
+// go on running and show its view.
 // Each route runs several times: the faults it guards against struck in some runs only.
 #include "Control/core/PelmoraC02.h"
 #include "Control/settings/ViewFileFormat.h"
@@ -379,7 +379,7 @@ TEST_F(HostStartupOnScreen, EveryRouteOfTheOpenChooserOpensItsView)
             ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
             for (const Step &step : route.steps) {
                 const QString failed = answer(step.title, step.text, step.keys);
-                ASSERT_TRUE(failed.isEmpty()) << name.toStdString() << ": " << failed.toStdString();
+                ASSERT_TRUE(failed.isEmpty()) << (name + u": " + failed).toStdString();
             }
             EXPECT_EQ(closeBoxes(), 0) << name.toStdString() << ": the view raised boxes";
             expectRunningWith(main, true, name);
