@@ -379,7 +379,7 @@ TEST_F(HostStartupOnScreen, EveryRouteOfTheOpenChooserOpensItsView)
             ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
             for (const Step &step : route.steps) {
                 const QString failed = answer(step.title, step.text, step.keys);
-                ASSERT_TRUE(failed.isEmpty()) << (name + u": " + failed).toStdString();
+                ASSERT_TRUE(failed.isEmpty()) << (name + ": " + failed).toStdString();
             }
             EXPECT_EQ(closeBoxes(), 0) << name.toStdString() << ": the view raised boxes";
             expectRunningWith(main, true, name);
