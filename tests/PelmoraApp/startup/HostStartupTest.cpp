@@ -1,9 +1,11 @@
 // The host program started for real on the X display with a cube file, a view file and a
-// server view on its command line, and with views that raise a box or carry a huge title. Any
-// box is closed by keys at a user's pace; the program must go on running and show its view.
+// server view on its command line, through each route of its open chooser, and with views that
+// raise a box or carry a huge title. Any box is closed by keys at a user's pace; the program must
+// go on running and show its view.
 // Each route runs several times: the faults it guards against struck in some runs only.
 #include "Control/core/PelmoraC02.h"
 #include "Control/settings/ViewFileFormat.h"
+#include "tests/platform/olap/xmla/FakeXmlaServer.h"
 #include "tests/support/ScriptedMsgBox.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +174,21 @@ protected:
             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
     }
 
+    // Waits for the host's window titled `title`, then types `text` into it (when given) and
+    // presses `keys`; answers what went wrong, empty when nothing did.
+    QString answer(const QString &title, const QString &text, const QStringList &keys)
+    {
+        const QString found = window(title);
+        if (found.isEmpty())
+            return QStringLiteral("no window titled ") + title;
+        pause(500); // drawn
+        if (!text.isEmpty() && !type(found, text))
+            return QStringLiteral("could not type into ") + title;
+        if (!keys.isEmpty() && !press(found, keys))
+            return QStringLiteral("could not press keys in ") + title;
+        return QString();
+    }
+
     // A picture of `window`, kept under `name`.
     QImage picture(const QString &window, const QString &name)
     {
@@ -305,5 +322,68 @@ TEST_F(HostStartupOnScreen, AFailingViewTellsItsErrorOnceAndTheHostGoesOn)
         EXPECT_EQ(closeBoxes(), 1) << name.toStdString();
         expectRunningWith(main, false, name);
         stop();
+    }
+}
+
+TEST_F(HostStartupOnScreen, EveryRouteOfTheOpenChooserOpensItsView)
+{
+    const QString url = serverUrl();
+    if (url.isEmpty())
+        GTEST_SKIP() << "the XmlaServer fixture is not running (run the test through ctest)";
+    const QString view = writeView(QStringLiteral("local.vcg"), m_cube, QString());
+    QFile cubeFile(m_cube);
+    ASSERT_TRUE(cubeFile.open(QIODevice::ReadOnly));
+    const QByteArray cubeBytes = cubeFile.readAll();
+    xmlatest::FakeXmlaServer web([&](const xmlatest::FakeRequest &) {
+        xmlatest::FakeReply reply;
+        reply.body = cubeBytes;
+        return reply;
+    });
+    const QString address = web.url(QStringLiteral("/cubes/sample.cub")).toString();
+
+    const QString chooser = QStringLiteral("^(Choose conection|Escoger conexi.n)$");
+    struct Step
+    {
+        QString title; // of the window the step answers
+        QString text;  // typed into it
+        QStringList keys;
+    };
+    struct Route
+    {
+        const char *name;
+        QList<Step> steps;
+    };
+    const QStringList enter{QStringLiteral("Return")};
+    const Route routes[] = {
+        {"chooser-cube",
+         {{chooser, {}, {QStringLiteral("alt+l")}},
+          {QStringLiteral("^(Choose a cube|Elija un Cubo)$"), m_cube, enter}}},
+        {"chooser-view",
+         {{chooser, {}, {QStringLiteral("alt+v")}},
+          {QStringLiteral("^(Choose an Pelmora view|Escoja una vista)$"), view, enter}}},
+        {"chooser-web",
+         {{chooser, {}, {QStringLiteral("alt+w")}},
+          {QStringLiteral("^(WWW address|Direcci.n WWW)$"), address, enter}}},
+        {"chooser-server",
+         {{chooser, {}, {QStringLiteral("alt+r")}},
+          {QStringLiteral("^(Connection|Conexi.n)$"), {}, {QStringLiteral("ctrl+a")}},
+          {QStringLiteral("^(Connection|Conexi.n)$"), url, enter},
+          // The list has the focus: typing a name selects its item.
+          {QStringLiteral("^(Database|Bases de datos)$"), QStringLiteral("Pelmora"), enter},
+          {QStringLiteral("^(Cubes|Cubos)$"), QStringLiteral("Sales"), enter}}},
+    };
+    for (const Route &route : routes) {
+        for (int run = 1; run <= runsPerRoute; ++run) {
+            const QString name = QStringLiteral("%1-%2").arg(route.name).arg(run);
+            const QString main = start({});
+            ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
+            for (const Step &step : route.steps) {
+                const QString failed = answer(step.title, step.text, step.keys);
+                ASSERT_TRUE(failed.isEmpty()) << (name + ": " + failed).toStdString();
+            }
+            EXPECT_EQ(closeBoxes(), 0) << name.toStdString() << ": the view raised boxes";
+            expectRunningWith(main, true, name);
+            stop();
+        }
     }
 }
