@@ -223,7 +223,16 @@ protected:
             << " code " << m_host.exitCode();
         EXPECT_TRUE(window(QStringLiteral("^PelmoraApp.en$"), 300).isEmpty())
             << name.toStdString() << ": a box is still open";
-        EXPECT_EQ(showsAView(picture(main, name)), view) << name.toStdString();
+        // A loaded machine (or a sanitizer build) may paint the view late: a view is awaited
+        // for a bounded while, its absence is read once.
+        bool shown = showsAView(picture(main, name));
+        QElapsedTimer clock;
+        clock.start();
+        while (view && !shown && clock.elapsed() < 20000) {
+            pause(500);
+            shown = showsAView(picture(main, name));
+        }
+        EXPECT_EQ(shown, view) << name.toStdString();
     }
 
     // Closes every box the host shows, one at a time and by Enter, a second apart, and
