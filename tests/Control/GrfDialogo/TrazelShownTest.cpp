@@ -3,6 +3,7 @@
 #include "Control/GrfDialogo/frmTrazel.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/ChartTypes.h"
+#include "tests/support/WindowPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -139,9 +140,8 @@ TEST_F(TrazelOnScreen, OkWritesDefInTheProgramFolder)
     const QString window = start();
     ASSERT_FALSE(window.isEmpty()) << "Trazel's window did not appear";
     QDir().mkpath(QStringLiteral(PELMORA_TEST_PICTURES));
-    QProcess::execute(
-        QStringLiteral("import"),
-        {QStringLiteral("-window"), window, QStringLiteral(PELMORA_TEST_PICTURES "/trazel.png")});
+    EXPECT_TRUE(testing_support::takeWindowPicture(
+        window, QStringLiteral(PELMORA_TEST_PICTURES "/trazel.png")));
     const QPoint ok = centreOf(window, &frmTrazel::cmdOK);
     ASSERT_TRUE(clickAt(window, ok));
     ASSERT_TRUE(trazel.waitForFinished(10000)) << "Trazel did not end after OK";

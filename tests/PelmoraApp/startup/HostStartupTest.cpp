@@ -7,6 +7,7 @@
 #include "Control/settings/ViewFileFormat.h"
 #include "tests/platform/olap/xmla/FakeXmlaServer.h"
 #include "tests/support/ScriptedMsgBox.h"
+#include "tests/support/WindowPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -189,11 +190,12 @@ protected:
         return QString();
     }
 
-    // A picture of `window`, kept under `name`.
+    // A picture of `window`, kept under `name`; a null image when the window is gone.
     QImage picture(const QString &window, const QString &name)
     {
         const QString file = QDir(m_pictures).filePath(name + QStringLiteral(".png"));
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), window, file});
+        if (!testing_support::takeWindowPicture(window, file))
+            return QImage();
         return QImage(file);
     }
 
@@ -225,14 +227,17 @@ protected:
             << name.toStdString() << ": a box is still open";
         // A loaded machine (or a sanitizer build) may paint the view late: a view is awaited
         // for a bounded while, its absence is read once.
-        bool shown = showsAView(picture(main, name));
+        QImage shot = picture(main, name);
         QElapsedTimer clock;
         clock.start();
-        while (view && !shown && clock.elapsed() < 20000) {
+        while (view && !shot.isNull() && !showsAView(shot) && clock.elapsed() < 20000) {
             pause(500);
-            shown = showsAView(picture(main, name));
+            shot = picture(main, name);
         }
-        EXPECT_EQ(shown, view) << name.toStdString();
+        ASSERT_EQ(m_host.state(), QProcess::Running)
+            << name.toStdString() << ": the host ended while its window was looked at";
+        ASSERT_FALSE(shot.isNull()) << name.toStdString() << ": the main window is gone";
+        EXPECT_EQ(showsAView(shot), view) << name.toStdString();
     }
 
     // Closes every box the host shows, one at a time and by Enter, a second apart, and
@@ -240,12 +245,14 @@ protected:
     int closeBoxes(int settleMs = 3000)
     {
         int closed = 0;
-        while (closed < 5) {
+        for (int looks = 0; closed < 5 && looks < 10; ++looks) {
             const QString box = window(QStringLiteral("^PelmoraApp.en$"), settleMs);
             if (box.isEmpty())
                 return closed;
             pause(500); // drawn
-            picture(box, QStringLiteral("startup-box"));
+            // A window that went meanwhile is looked for again.
+            if (picture(box, QStringLiteral("startup-box")).isNull())
+                continue;
             if (!press(box, {QStringLiteral("Return")}))
                 return closed;
             ++closed;
