@@ -241,24 +241,29 @@ protected:
     }
 
     // Closes every box the host shows, one at a time and by Enter, a second apart, and
-    // answers how many there were.
+    // answers how many there were. A loaded host may still show a box for a while after its
+    // Enter: that box is waited for, not answered again.
     int closeBoxes(int settleMs = 3000)
     {
-        int closed = 0;
-        for (int looks = 0; closed < 5 && looks < 10; ++looks) {
+        QStringList answered;
+        QElapsedTimer clock;
+        clock.start();
+        while (answered.size() < 5 && clock.elapsed() < 120000) {
             const QString box = window(QStringLiteral("^PelmoraApp.en$"), settleMs);
             if (box.isEmpty())
-                return closed;
-            pause(500); // drawn
+                break;
+            pause(500); // drawn, or gone
+            if (answered.contains(box))
+                continue;
             // A window that went meanwhile is looked for again.
             if (picture(box, QStringLiteral("startup-box")).isNull())
                 continue;
             if (!press(box, {QStringLiteral("Return")}))
-                return closed;
-            ++closed;
+                break;
+            answered.append(box);
             pause(1000);
         }
-        return closed;
+        return int(answered.size());
     }
 
     QTemporaryDir m_dir;
