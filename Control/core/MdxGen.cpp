@@ -148,10 +148,15 @@ QString drillDownDimension(const LayoutState &layout, const CubeAccess &cube, in
     // An order without order fields would read "Order(set, ASC)", which no server accepts:
     // the set then keeps its own order.
     const bool ordered = record.ordenTipo != 0 && !record.ordenCampos.isEmpty();
+    // Likewise a ranking without its field or of no known kind (from a view saved before the
+    // dimension options checked every record) would read "TopCount(set, 0, )" and fail every
+    // query: the set then keeps all its elements.
+    const bool ranked =
+        record.opcionTipo >= 1 && record.opcionTipo <= 3 && !record.opcionCampo.isEmpty();
     QString s;
     if (ordered)
         s += QStringLiteral("Order(");
-    if (record.opcionTipo != 0) {
+    if (ranked) {
         s += record.opcionTipoReg != 0 ? QStringLiteral("Bottom") : QStringLiteral("Top");
         switch (record.opcionTipo) {
         case 1:
@@ -168,7 +173,7 @@ QString drillDownDimension(const LayoutState &layout, const CubeAccess &cube, in
         }
     }
     s += elementSet(layout, cube, d);
-    if (record.opcionTipo != 0) {
+    if (ranked) {
         s += QStringLiteral(", ") + QString::number(record.opcionValor) + QStringLiteral(", ")
              + record.opcionCampo + QLatin1Char(')');
     }

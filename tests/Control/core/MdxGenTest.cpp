@@ -172,6 +172,13 @@ TEST_F(MdxText, StatementsOfLayouts)
     storePercent.ordenTipo = 2;
     storePercent.ordenCampos = {"[Measures].[Sales]", "[Time].[1997]"};
 
+    Rec storeNoField = withType(store(Columns, 0), 4);
+    storeNoField.opcionTipo = 1;
+    Rec storeUnknownKind = storeNoField;
+    storeUnknownKind.opcionTipo = 4;
+    storeUnknownKind.opcionValor = 3;
+    storeUnknownKind.opcionCampo = "[Measures].[Sales]";
+
     Rec storeBasc = withType(store(Columns, 0), 4);
     storeBasc.ordenTipo = 3;
     storeBasc.ordenCampos = {"[Measures].[Cost]"};
@@ -284,6 +291,14 @@ TEST_F(MdxText, StatementsOfLayouts)
          {measures(), storeBasc},
          "SELECT \r\nOrder({[Store].[All Stores]}, ([Measures].[Cost]), BASC) ON AXIS(0) FROM "
          "[Sales]\r\n WHERE ([Measures].[Sales])\r\n\r\n"},
+        {"a ranking without its field keeps the whole set",
+         {measures(), storeNoField},
+         "SELECT \r\n{[Store].[All Stores]} ON AXIS(0) FROM [Sales]\r\n WHERE "
+         "([Measures].[Sales])\r\n\r\n"},
+        {"a ranking of no known kind keeps the whole set",
+         {measures(), storeUnknownKind},
+         "SELECT \r\n{[Store].[All Stores]} ON AXIS(0) FROM [Sales]\r\n WHERE "
+         "([Measures].[Sales])\r\n\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
