@@ -359,7 +359,8 @@ TEST_F(DownloadTest, HostileServersFailWithinTheirBounds)
         {"announced beyond the maximum", [](FakeReply &r) { r.contentLength = 10'000'000'000; },
          maximum, "larger than the limit of 1 MB"},
         // Margins just short of the disk's free space; the space that other programs take or
-        // give back meanwhile is far less than the room these cases leave.
+        // give back meanwhile (other tests remove files of some hundred megabytes) is far less
+        // than the room these cases leave.
         {"announced beyond the free disk",
          [](FakeReply &r) { r.contentLength = 10LL * 1024 * 1024 * 1024; },
          [&](Download &d) { d.setFreeSpaceMargin(freeSpace() - 5LL * 1024 * 1024 * 1024); },
@@ -371,7 +372,7 @@ TEST_F(DownloadTest, HostileServersFailWithinTheirBounds)
          },
          [&](Download &d) {
              d.setFreeSpaceMargin(freeSpace() - 64 * 1024 * 1024);
-             d.setMaximumSize(1024LL * 1024 * 1024);
+             d.setMaximumSize(8LL * 1024 * 1024 * 1024);
          },
          "would leave less than"},
         // A byte every 20 ms keeps no timer from running out that each byte restarts.
