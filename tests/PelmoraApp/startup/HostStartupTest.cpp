@@ -118,18 +118,23 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_host.setProcessEnvironment(environment);
         m_host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (m_host.state() != QProcess::NotRunning)
+            return QString();
         m_host.start(QStringLiteral(PELMORA_HOST_PROGRAM), arguments);
         if (!m_host.waitForStarted(10000))
             return QString();
         return window(QStringLiteral("^Pelmora Application$"));
     }
 
+    // Kills the host and waits for its end: a loaded machine may take many seconds to reap a
+    // sanitizer build's large address space, and the next start needs the process object free.
     void stop()
     {
         if (m_host.state() == QProcess::NotRunning)
             return;
         m_host.kill();
-        m_host.waitForFinished(10000);
+        m_host.waitForFinished(90000);
+        EXPECT_EQ(m_host.state(), QProcess::NotRunning) << "the killed host did not end";
     }
 
     // The first visible window of the host whose title matches `title`, waited for up to
