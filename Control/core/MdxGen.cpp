@@ -157,20 +157,11 @@ QString drillDownDimension(const LayoutState &layout, const CubeAccess &cube, in
     if (ordered)
         s += QStringLiteral("Order(");
     if (ranked) {
+        static constexpr QLatin1StringView kinds[] = {QLatin1StringView("Count("),
+                                                       QLatin1StringView("Sum("),
+                                                       QLatin1StringView("Percent(")};
         s += record.opcionTipoReg != 0 ? QStringLiteral("Bottom") : QStringLiteral("Top");
-        switch (record.opcionTipo) {
-        case 1:
-            s += QStringLiteral("Count(");
-            break;
-        case 2:
-            s += QStringLiteral("Sum(");
-            break;
-        case 3:
-            s += QStringLiteral("Percent(");
-            break;
-        default:
-            break;
-        }
+        s += kinds[record.opcionTipo - 1];
     }
     s += elementSet(layout, cube, d);
     if (ranked) {

@@ -3,7 +3,7 @@
 #include "Control/GrfDialogo/frmTrazel.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/ChartTypes.h"
-#include "tests/support/WindowPicture.h"
+#include "tests/support/ScreenTools.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +23,7 @@ namespace {
 // Runs xdotool: answers whether it succeeded, and its output.
 bool xdotool(const QStringList &arguments, QString *output = nullptr)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit
-        || tool.exitCode() != 0)
-        return false;
-    if (output)
-        *output = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-    return true;
+    return testing_support::runTool(QStringLiteral("xdotool"), arguments, 10000, output);
 }
 
 class TrazelOnScreen : public ::testing::Test

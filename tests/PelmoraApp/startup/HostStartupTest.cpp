@@ -7,7 +7,7 @@
 #include "Control/settings/ViewFileFormat.h"
 #include "tests/platform/olap/xmla/FakeXmlaServer.h"
 #include "tests/support/ScriptedMsgBox.h"
-#include "tests/support/WindowPicture.h"
+#include "tests/support/ScreenTools.h"
 
 #include <gtest/gtest.h>
 
@@ -57,21 +57,7 @@ void pause(int ms)
 // its output.
 bool xdotool(const QStringList &arguments, QString *output = nullptr)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForStarted(5000))
-        return false;
-    QDeadlineTimer deadline(10000);
-    while (tool.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        tool.waitForFinished(20);
-    }
-    if (tool.state() != QProcess::NotRunning || tool.exitStatus() != QProcess::NormalExit
-        || tool.exitCode() != 0)
-        return false;
-    if (output)
-        *output = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-    return true;
+    return testing_support::runTool(QStringLiteral("xdotool"), arguments, 10000, output);
 }
 
 class HostStartupOnScreen : public ::testing::Test
@@ -112,14 +98,14 @@ protected:
     // Starts the host with `arguments` and answers its main window once it is on the screen.
     QString start(const QStringList &arguments)
     {
+        if (m_host.state() != QProcess::NotRunning)
+            return QString();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("PELMORA_REGISTRY"), path(QStringLiteral("registry")));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_host.setProcessEnvironment(environment);
         m_host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (m_host.state() != QProcess::NotRunning)
-            return QString();
         m_host.start(QStringLiteral(PELMORA_HOST_PROGRAM), arguments);
         if (!m_host.waitForStarted(10000))
             return QString();
