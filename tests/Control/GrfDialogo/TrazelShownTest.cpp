@@ -20,10 +20,18 @@
 
 namespace {
 
-// Runs xdotool: answers whether it succeeded, and its output.
+// Runs xdotool without running this test's event loop, which would deliver Trazel's end
+// before the test waits for it: answers whether it succeeded, and its output.
 bool xdotool(const QStringList &arguments, QString *output = nullptr)
 {
-    return testing_support::runTool(QStringLiteral("xdotool"), arguments, 10000, output);
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit
+        || tool.exitCode() != 0)
+        return false;
+    if (output)
+        *output = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+    return true;
 }
 
 class TrazelOnScreen : public ::testing::Test
