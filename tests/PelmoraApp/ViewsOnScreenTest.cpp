@@ -107,7 +107,8 @@ protected:
         frmPelmoraXpalOmrf *child = main.childWindows().value(index);
         PelmoraC02 *control = child ? child->control() : nullptr;
         if (!control) {
-            ADD_FAILURE() << "no view " << index << ": " << m_boxes.texts().join('\n').toStdString();
+            ADD_FAILURE() << "no view " << index << ": "
+                          << m_boxes.texts().join('\n').toStdString();
             return nullptr;
         }
         EXPECT_TRUE(QTest::qWaitFor(
@@ -147,7 +148,8 @@ protected:
     void keepPicture(QWidget &window, const QString &name)
     {
         QCoreApplication::processEvents();
-        EXPECT_TRUE(window.grab().save(QDir(m_pictures).filePath(name + ".png"))) << name.toStdString();
+        EXPECT_TRUE(window.grab().save(QDir(m_pictures).filePath(name + ".png")))
+            << name.toStdString();
     }
 
     QString m_cube;
@@ -359,8 +361,7 @@ TEST_F(ViewsOnScreen, ALevelsNodesDimensionMovedToTheHeaderStandsOnItsTopMember)
         ASSERT_NE(rows, nullptr);
         const QList<QListWidgetItem *> found = rows->findItems("Store", Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1);
-        testing_support::mouseClick(rows->viewport(),
-                                    rows->visualItemRect(found.first()).center());
+        testing_support::mouseClick(rows->viewport(), rows->visualItemRect(found.first()).center());
         clickOn(dialog.findChild<QPushButton *>("cmdEncab"));
         keepPicture(dialog, "layout-store-to-header");
         clickOn(dialog.findChild<QPushButton *>("cmdLayout"));
