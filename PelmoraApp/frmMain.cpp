@@ -582,8 +582,12 @@ void frmMain::fillWindowList()
         a->setChecked(sub == current);
         QPointer<QMdiSubWindow> target = sub;
         connect(a, &QAction::triggered, this, [this, target] {
-            if (target)
-                mdiArea->setActiveSubWindow(target);
+            if (!target)
+                return;
+            // A minimised view comes back at its size before it is activated.
+            if (target->isMinimized())
+                target->showNormal();
+            mdiArea->setActiveSubWindow(target);
         });
         m_windowListActions.append(a);
     }

@@ -4,6 +4,7 @@
 #include "platform/automation/Extender.h"
 #include "platform/forms/ScreenTwips.h"
 
+#include <QEvent>
 #include <QResizeEvent>
 
 frmPelmoraXpalOmrf::frmPelmoraXpalOmrf(QWidget *parent) : QWidget(parent)
@@ -20,6 +21,7 @@ void frmPelmoraXpalOmrf::setControl(QWidget *control)
         return;
     if (PelmoraC021->parentWidget() != this)
         PelmoraC021->setParent(this);
+    PelmoraC021->installEventFilter(this);
     PelmoraC021->setObjectName(QStringLiteral("PelmoraC021"));
     delete m_extender;
     m_extender = new platform::automation::Extender(PelmoraC021, this);
@@ -59,6 +61,24 @@ void frmPelmoraXpalOmrf::Form_Resize()
     step([&] { m_extender->setTop(0); });
     step([&] { m_extender->setHeight(pixelsToTwipsY(height())); });
     step([&] { m_extender->setWidth(pixelsToTwipsX(width())); });
+    if (PelmoraC021)
+        m_fitted = PelmoraC021->geometry();
+}
+
+bool frmPelmoraXpalOmrf::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    if (moved && watched == PelmoraC021 && !m_refitQueued && PelmoraC021->geometry() != m_fitted) {
+        m_refitQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_refitQueued = false;
+                Form_Resize();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmPelmoraXpalOmrf::resizeEvent(QResizeEvent *event)

@@ -42,7 +42,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The control moved or resized by anything but this window (a view file it reads sets its
+    // stored place and size) is fitted again once that has returned.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     platform::automation::Extender *m_extender = nullptr;
+    QRect m_fitted; // the control's geometry as the last fitting left it
+    bool m_refitQueued = false;
 };

@@ -53,7 +53,7 @@ bool PelmoraC02::cubeConnect(bool ask)
             tbToolBar->button(1)->setVisible(true);
             tbToolBar->button(19)->setVisible(true);
             showCubeButtons(true);
-            return genSelect();
+            return openingQuery(QString());
         }
         return false;
     });

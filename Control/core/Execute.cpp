@@ -42,6 +42,23 @@ bool PelmoraC02::genSelect()
     return result;
 }
 
+bool PelmoraC02::openingQuery(const QString &fixed)
+{
+    // A view file read by this open sets Interactive and the statement as they were saved.
+    const bool savedReport =
+        !openParams.OpenView.isEmpty() && !controlFlags.Interactive && fixed.isEmpty();
+    const QString statement = savedReport ? queryState.currentMDX : fixed;
+    if (statement.isEmpty())
+        return genSelect();
+    if (!MDXExecute(statement))
+        return false;
+    // A fixed statement makes the view a report: no gestures, no layout commands.
+    controlFlags.Interactive = false;
+    showLayoutButtons(false);
+    grdTitulos->setVisible(false);
+    return true;
+}
+
 QString PelmoraC02::genWhere()
 {
     return trapped(QStringLiteral("genWhere: "), [&] { return pelmora::genWhere(layoutState); });

@@ -23,7 +23,7 @@ AxisLists axisListsOf(const LayoutState &layout, const QStringList &names)
     return lists;
 }
 
-void applyAxisLists(LayoutState &layout, const AxisLists &lists)
+void applyAxisLists(LayoutState &layout, const AxisLists &lists, const TopMember &topMember)
 {
     for (int lugar = Slicer; lugar <= Rows; ++lugar) {
         const QStringList &list = lists[size_t(lugar)];
@@ -32,9 +32,16 @@ void applyAxisLists(LayoutState &layout, const AxisLists &lists)
                 OrderDim &d = orderDimAt(layout, i);
                 if (d.nombre != list[k])
                     continue;
-                if (d.lugar != lugar && lugar == Slicer)
+                if (d.lugar != lugar && lugar == Slicer) {
+                    // The header's WHERE clause takes one member, never a level.
+                    const bool levels = d.jerarquia == 6 || d.padreLlave.isEmpty();
+                    const auto [name, caption] =
+                        levels ? topMember(i)
+                               : std::pair(d.padreLlave.first(), d.padreTexto.value(0));
+                    d.padreLlave = QStringList{name};
+                    d.padreTexto = QStringList{caption};
                     d.jerarquia = 7;
-                else if (d.lugar == Slicer && lugar != Slicer)
+                } else if (d.lugar == Slicer && lugar != Slicer)
                     d.jerarquia = 0;
                 d.lugar = lugar;
                 d.orden = k;

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
+#include <utility>
 
 // The layout dialog's three lists of dimension names (the header, the columns, the rows) made
 // from the layout records, and written back into them.
@@ -17,10 +19,14 @@ using AxisLists = std::array<QStringList, 3>;
 // records' positions there (records that share a position in record order).
 AxisLists axisListsOf(const LayoutState &layout, const QStringList &names);
 
+// The unique name and the caption of the top member of record i's dimension.
+using TopMember = std::function<std::pair<QString, QString>(int i)>;
+
 // For item k of each list, the first record of that name takes the list's place and position
-// k. A record that changes place to the header gets element type 7 and one that leaves the
-// header 0 (its start member alone); any other record keeps its element type, so confirming
-// the lists unchanged changes nothing. Items that name no record are skipped.
-void applyAxisLists(LayoutState &layout, const AxisLists &lists);
+// k. A record that changes place to the header gets element type 7 and one member: its start
+// member, or `topMember` when it has none (a "Level's nodes" record lists levels); one that
+// leaves the header gets 0 (its start member alone); any other record keeps its element type,
+// so confirming the lists unchanged changes nothing. Items that name no record are skipped.
+void applyAxisLists(LayoutState &layout, const AxisLists &lists, const TopMember &topMember);
 
 } // namespace pelmora

@@ -55,6 +55,12 @@ void newOrderDim(LayoutState &layout, int i, const QString &uniqueName, const QS
     }
 }
 
+bool rankingUsable(int opcionTipo, int opcionValor, const QString &opcionCampo)
+{
+    return opcionTipo >= 1 && opcionTipo <= 3 && opcionValor > 0
+           && (opcionTipo != 3 || opcionValor <= 100) && !opcionCampo.isEmpty();
+}
+
 void setOrderDim(LayoutState &layout, int i, int jerarquia, int jerarquiaSalto, int lugar,
                  const QString &nombre, const QString &opcionCampo, int opcionTipo,
                  int opcionTipoReg, int opcionValor, int orden, int ordenTipo, int profundidad,

@@ -56,6 +56,12 @@ const OrderDim &orderDimAt(const LayoutState &layout, int i);
 void newOrderDim(LayoutState &layout, int i, const QString &uniqueName, const QString &caption,
                  const QString &dimName, int dimType);
 
+// Whether a ranking can be queried as it stands: a known kind (1 count, 2 sum, 3 percent), a
+// value above 0 and, for a percentage, at most 100, and a field. Whether the field names a
+// member of the open cube is the caller's to check. A record whose ranking is not usable keeps
+// all its elements.
+bool rankingUsable(int opcionTipo, int opcionValor, const QString &opcionCampo);
+
 // Stores the thirteen scalar fields of record i; its lists are left alone.
 void setOrderDim(LayoutState &layout, int i, int jerarquia, int jerarquiaSalto, int lugar,
                  const QString &nombre, const QString &opcionCampo, int opcionTipo,

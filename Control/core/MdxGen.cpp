@@ -148,11 +148,12 @@ QString drillDownDimension(const LayoutState &layout, const CubeAccess &cube, in
     // An order without order fields would read "Order(set, ASC)", which no server accepts:
     // the set then keeps its own order.
     const bool ordered = record.ordenTipo != 0 && !record.ordenCampos.isEmpty();
-    // Likewise a ranking without its field or of no known kind (from a view saved before the
-    // dimension options checked every record) would read "TopCount(set, 0, )" and fail every
-    // query: the set then keeps all its elements.
+    // Likewise a ranking that cannot run (from a view file: no field or one that names no
+    // member of the cube, no known kind, a value of 0 or past its range, a percentage past 100)
+    // would empty the axis or fail every query: the set then keeps all its elements.
     const bool ranked =
-        record.opcionTipo >= 1 && record.opcionTipo <= 3 && !record.opcionCampo.isEmpty();
+        rankingUsable(record.opcionTipo, record.opcionValor, record.opcionCampo)
+        && !cube().findMember(record.opcionCampo).isNull();
     QString s;
     if (ordered)
         s += QStringLiteral("Order(");

@@ -258,14 +258,7 @@ void PelmoraC02::UserControl_Show()
                 platform::forms::msgBox(message(0), platform::forms::OkOnly);
             return;
         }
-        if (openParams.MDX.isEmpty()) {
-            genSelect();
-        } else if (MDXExecute(openParams.MDX)) {
-            // A fixed statement makes the view a report: no gestures, no layout commands.
-            controlFlags.Interactive = false;
-            showLayoutButtons(false);
-            grdTitulos->setVisible(false);
-        }
+        openingQuery(openParams.MDX);
     });
     m_openReports.clear();
 }

@@ -301,6 +301,10 @@ public:
     // cube is open (or a web address is downloading), or when it could not start the
     // statement; a statement that fails is reported and answers True.
     bool genSelect();
+    // The first query of an open: `fixed` (the MDX property's statement), else the statement a
+    // view saved while not interactive was running, run as a report (no gestures, no layout
+    // commands); else the layout's.
+    bool openingQuery(const QString &fixed);
     Q_INVOKABLE bool MDXExecute(const QString &strSource);
     QString genWhere();
     QString drillDown(int axis);

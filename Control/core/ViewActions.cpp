@@ -133,9 +133,15 @@ bool PelmoraC02::showLayout()
             form.lstH->addItems(lists[pelmora::Columns]);
             form.lstV->addItems(lists[pelmora::Rows]);
             form.showModalForm();
+            const auto topMember = [&dimensions](int i) {
+                const platform::olap::Member top =
+                    dimensions.item(i).hierarchies().item(0).levels().item(0).members().item(0);
+                return std::pair(top.uniqueName(), top.name());
+            };
             if (form.vOK)
                 pelmora::applyAxisLists(layoutState,
-                                        {items(form.lstE), items(form.lstH), items(form.lstV)});
+                                        {items(form.lstE), items(form.lstH), items(form.lstV)},
+                                        topMember);
         }
         // After OK and Cancel alike: what the options dialogs changed shows too.
         return genSelect();

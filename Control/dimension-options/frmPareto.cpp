@@ -1,6 +1,7 @@
 #include "Control/dimension-options/frmPareto.h"
 
 #include "Control/core/ErrorTrap.h"
+#include "Control/core/LayoutRecords.h"
 #include "Control/dimension-options/ParetoTexts.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/runtime/Error.h"
@@ -27,6 +28,17 @@ namespace {
 
 const QString cuboTag = QStringLiteral("<Cubo>");
 const QString dimensionTag = QStringLiteral("<Dimension>");
+
+// Whether a number converts to a Long (the type of the record's fields) without overflow.
+bool fitsLong(double value)
+{
+    return pelmora::valueOr(
+        [value] {
+            runtime::toLong(value);
+            return true;
+        },
+        false);
+}
 
 [[noreturn]] void outOfRange()
 {
@@ -674,14 +686,26 @@ bool frmPareto::validaDimension()
     return true;
 }
 
-int frmPareto::rankingIncompleto() const
+int frmPareto::rankingIncompleto()
 {
+    const auto namesMember = [this](const QString &key) {
+        return pelmora::valueOr(
+            [&] {
+                const int dimensions = cube().dimensions().count();
+                for (int d = 0; d < dimensions; ++d) {
+                    if (!findMemberExact(d, key).isNull())
+                        return true;
+                }
+                return false;
+            },
+            false);
+    };
     for (int j = 0; j < int(vPareto.size()); ++j) {
         const ParetoRecord &r = vPareto[std::size_t(j)];
-        if (j == vDim || r.opcionTipo == 0)
+        if (j == vDim || r.lugar == 0 || r.opcionTipo == 0)
             continue;
-        if (r.opcionValor <= 0 || (r.opcionTipo == 3 && r.opcionValor > 100)
-            || r.opcionCampo.isEmpty())
+        if (!pelmora::rankingUsable(r.opcionTipo, r.opcionValor, r.opcionCampo)
+            || !namesMember(r.opcionCampo))
             return j;
     }
     return -1;
@@ -771,7 +795,8 @@ bool frmPareto::validaElementos()
     const QString s = txtElementosNivel->text();
     if (lstElementosCampos[0]->count() == 0)
         code = pelmora::pareto::EmptyFieldList;
-    else if (s.isEmpty() || !runtime::isNumeric(s) || runtime::toDouble(s) < 1)
+    else if (s.isEmpty() || !runtime::isNumeric(s) || runtime::toDouble(s) < 1
+             || !fitsLong(runtime::toDouble(s)))
         code = pelmora::pareto::LevelNotAboveOne;
     if (code < 0)
         return true;
@@ -782,7 +807,8 @@ bool frmPareto::validaElementos()
 bool frmPareto::validaOpciones()
 {
     const int kind = cmbOpcionTipo->currentIndex();
-    if (kind == 0)
+    // A header dimension's Options tab is closed: its ranking is not used.
+    if (kind == 0 || record(vDim).lugar == 0)
         return true;
     const QString s = txtOpcionValor->text();
     const bool numeric = !s.isEmpty() && runtime::isNumeric(s);
@@ -796,6 +822,8 @@ bool frmPareto::validaOpciones()
         code = pelmora::pareto::ValueNotAboveZero;
     else if (kind == 3 && value > 100)
         code = pelmora::pareto::PercentageOutOfRange;
+    else if (!fitsLong(value)) // it could not be stored: the record would keep its old value
+        code = pelmora::pareto::ValueNotAboveZero;
     else if (!node)
         code = pelmora::pareto::NoOrderField;
     else if (node->tag() == cuboTag || node->tag() == dimensionTag || node->isPlaceholder())

@@ -123,9 +123,10 @@ public:
     bool validaOpciones();
     // Both checks on the dimension shown, bringing the failing check's tab forward.
     bool validaDimension();
-    // The first stored record other than the one shown whose ranking lacks a valid value or
-    // its field; -1 when none.
-    int rankingIncompleto() const;
+    // The first stored record of an axis other than the one shown whose ranking lacks a valid
+    // value or a field that names a member of the cube; -1 when none. A header dimension's
+    // ranking is neither queried nor editable, so it is not checked.
+    int rankingIncompleto();
 
     // Handlers, as the controls run them.
     void cmbDimension_Click();

@@ -46,6 +46,13 @@ QStringList places(const LayoutState &layout)
 
 const QStringList names{"Measures", "Time", "Product", "Store"};
 
+// The top member of a record's dimension, as the cube gives it.
+std::pair<QString, QString> topOf(const LayoutState &layout, int i)
+{
+    const QString name = orderDimAt(layout, i).nombre;
+    return {QStringLiteral("[%1].[All]").arg(name), QStringLiteral("All ") + name};
+}
+
 } // namespace
 
 TEST(LayoutLists, ListEachPlaceInPositionOrder)
@@ -92,9 +99,48 @@ TEST(LayoutLists, WritingTheListsBack)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LayoutState layout = fourDimensions();
-        applyAxisLists(layout, c.lists);
+        applyAxisLists(layout, c.lists, [&layout](int i) { return topOf(layout, i); });
         EXPECT_EQ(places(layout), c.expected);
         // Member lists stay.
         EXPECT_EQ(orderDimAt(layout, 2).padreLlave, QStringList({"[Product].[m]"}));
+    }
+}
+
+// A dimension moved to the header holds one member there, whatever its element type listed:
+// its start member, or its dimension's top member when it listed levels or nothing.
+TEST(LayoutLists, ADimensionMovedToTheHeaderHoldsOneMember)
+{
+    const struct
+    {
+        const char *name;
+        int jerarquia;
+        QStringList llave, texto;
+        QStringList expectedLlave, expectedTexto;
+    } cases[] = {
+        {"level's nodes",
+         6,
+         {"[Time].[Year]", "[Time].[Quarter]"},
+         {"Year", "Quarter"},
+         {"[Time].[All]"},
+         {"All Time"}},
+        {"field's list", 1, {"[Time].[1997]", "[Time].[1998]"}, {"1997", "1998"},
+         {"[Time].[1997]"}, {"1997"}},
+        {"n levels", 0, {"[Time].[1997]"}, {"1997"}, {"[Time].[1997]"}, {"1997"}},
+        {"no member", 0, {}, {}, {"[Time].[All]"}, {"All Time"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutState layout = fourDimensions();
+        OrderDim &time = orderDimAt(layout, 1);
+        time.jerarquia = c.jerarquia;
+        time.padreLlave = c.llave;
+        time.padreTexto = c.texto;
+        applyAxisLists(layout, {{{"Store", "Time"}, {"Product", "Measures"}, {}}},
+                       [&layout](int i) { return topOf(layout, i); });
+        EXPECT_EQ(places(layout), QStringList({"1/1/0", "0/1/7", "1/0/0", "0/0/7"}));
+        EXPECT_EQ(time.padreLlave, c.expectedLlave);
+        EXPECT_EQ(time.padreTexto, c.expectedTexto);
+        // The dimension already on the header keeps its member.
+        EXPECT_EQ(orderDimAt(layout, 3).padreLlave, QStringList({"[Store].[m]"}));
     }
 }

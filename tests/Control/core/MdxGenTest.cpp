@@ -179,6 +179,17 @@ TEST_F(MdxText, StatementsOfLayouts)
     storeUnknownKind.opcionValor = 3;
     storeUnknownKind.opcionCampo = "[Measures].[Sales]";
 
+    // Rankings that cannot run, as a view file may hold them.
+    const auto storeRanked = [&storeNoField](int kind, int value, const QString &field) {
+        Rec r = storeNoField;
+        r.opcionTipo = kind;
+        r.opcionValor = value;
+        r.opcionCampo = field;
+        return r;
+    };
+    const QString wholeStoreSet = "SELECT \r\n{[Store].[All Stores]} ON AXIS(0) FROM [Sales]\r\n "
+                                  "WHERE ([Measures].[Sales])\r\n\r\n";
+
     Rec storeBasc = withType(store(Columns, 0), 4);
     storeBasc.ordenTipo = 3;
     storeBasc.ordenCampos = {"[Measures].[Cost]"};
@@ -299,6 +310,29 @@ TEST_F(MdxText, StatementsOfLayouts)
          {measures(), storeUnknownKind},
          "SELECT \r\n{[Store].[All Stores]} ON AXIS(0) FROM [Sales]\r\n WHERE "
          "([Measures].[Sales])\r\n\r\n"},
+        {"a ranking of 0 elements keeps the whole set",
+         {measures(), storeRanked(1, 0, "[Measures].[Sales]")},
+         wholeStoreSet},
+        {"a negative sum keeps the whole set",
+         {measures(), storeRanked(2, -5, "[Measures].[Sales]")},
+         wholeStoreSet},
+        {"a percentage of 500 keeps the whole set",
+         {measures(), storeRanked(3, 500, "[Measures].[Sales]")},
+         wholeStoreSet},
+        {"a percentage of 100 ranks",
+         {measures(), storeRanked(3, 100, "[Measures].[Sales]")},
+         "SELECT \r\nTopPercent({[Store].[All Stores]}, 100, [Measures].[Sales]) ON AXIS(0) "
+         "FROM [Sales]\r\n WHERE ([Measures].[Sales])\r\n\r\n"},
+        {"the ranking tree's root tag as the field keeps the whole set",
+         {measures(), storeRanked(1, 3, "<Cubo>")},
+         wholeStoreSet},
+        {"a field that names no member of the cube keeps the whole set",
+         {measures(), storeRanked(1, 3, "[Measures].[Profit]")},
+         wholeStoreSet},
+        {"a member of another dimension as the field ranks",
+         {measures(), storeRanked(1, 3, "[Time].[1997]")},
+         "SELECT \r\nTopCount({[Store].[All Stores]}, 3, [Time].[1997]) ON AXIS(0) FROM "
+         "[Sales]\r\n WHERE ([Measures].[Sales])\r\n\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

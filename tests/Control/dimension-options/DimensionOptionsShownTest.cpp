@@ -231,3 +231,112 @@ TEST_F(ShownDimensionOptions, AHalfSetRankingIsRefusedWhenLeavingItsDimension)
     EXPECT_EQ(control.grdResults->rows(), 4);
     EXPECT_EQ(boxes.count(), 2) << "every later query runs";
 }
+
+// Values typed that no ranking runs with (one past a Long's range, 0, a percentage of 500) and
+// a level count past a Long's range: OK shows the check's message and the dialog stays on the
+// tab to mend; a valid value then goes through to the query.
+TEST_F(ShownDimensionOptions, ValuesNoRankingRunsWithAreRefusedOnOk)
+{
+    bool driven = false;
+    QTimer::singleShot(0, [this, &driven] {
+        auto *f = qobject_cast<frmPareto *>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        EXPECT_EQ(f->cmbDimension->currentText(), "Time");
+        auto *tabs = f->TabOne1->findChild<QTabBar *>();
+        const auto typeOver = [](QLineEdit *box, const QString &text) {
+            windowClick(box);
+            keyClick(box, Qt::Key_A, QString(), Qt::ControlModifier);
+            keyClicks(box, text);
+        };
+
+        // The level count first: past a Long's range it could not be stored.
+        typeOver(f->txtElementosNivel, "99999999999");
+        windowClick(f->cmdPareto);
+        EXPECT_EQ(boxes.texts().value(0), "The hierarchy level must be a value grater than one");
+        EXPECT_EQ(f->TabOne1->currentTab(), 0);
+        typeOver(f->txtElementosNivel, "1");
+
+        windowClick(tabs, tabs->tabRect(1).center());
+        const struct
+        {
+            const char *name;
+            int kind;
+            const char *value;
+            const char *message;
+        } cases[] = {
+            {"past a Long", 1, "99999999999", "The option's value must be greater than zero"},
+            {"zero", 2, "0", "The option's value must be greater than zero"},
+            {"percentage of 500", 3, "500", "The percentage's value must be between 1 and 100"},
+            {"percentage past a Long", 3, "99999999999",
+             "The percentage's value must be between 1 and 100"},
+        };
+        bool fieldChosen = false;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            boxes.clear();
+            if (f->cmbOpcionTipo->currentIndex() != c.kind)
+                chooseByMouse(f->cmbOpcionTipo, c.kind);
+            if (!fieldChosen) {
+                clickNode(f->trvOpcionCampo, "[Measures]");
+                keyClick(f->trvOpcionCampo, Qt::Key_Right);
+                clickNode(f->trvOpcionCampo, "[Measures].[Sales]");
+                fieldChosen = true;
+            }
+            typeOver(f->txtOpcionValor, c.value);
+            windowClick(f->cmdPareto);
+            EXPECT_EQ(boxes.texts(), QStringList({c.message}));
+            EXPECT_TRUE(f->isVisible());
+            EXPECT_EQ(f->TabOne1->currentTab(), 1);
+            keepPicture(*f, "refused-" + QString::fromLatin1(c.name).replace(u' ', u'-'));
+        }
+        boxes.clear();
+        typeOver(f->txtOpcionValor, "50");
+        windowClick(f->cmdPareto);
+        driven = true;
+    });
+    QTimer::singleShot(30000, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    control.doAnalysis2("Time");
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u';').toStdString();
+    EXPECT_EQ(control.drillDown(2),
+              "TopPercent(" + gesturetest::yearSet + ", 50, [Measures].[Sales])");
+}
+
+// A header dimension's Options tab is closed; a ranking its record holds, half set, neither
+// stops OK on it nor on another dimension.
+TEST_F(ShownDimensionOptions, AHeaderDimensionsRankingDoesNotStopOk)
+{
+    pelmora::OrderDim &store = pelmora::orderDimAt(control.layoutState, 3);
+    ASSERT_EQ(store.lugar, pelmora::Slicer);
+    store.opcionTipo = 1;
+    store.opcionValor = 0;
+    store.opcionCampo.clear();
+    for (const char *shown : {"Store", "Time"}) {
+        SCOPED_TRACE(shown);
+        bool driven = false;
+        QTimer::singleShot(0, [shown, &driven] {
+            auto *f = qobject_cast<frmPareto *>(QApplication::activeModalWidget());
+            ASSERT_NE(f, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+            f->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+            EXPECT_EQ(f->cmbDimension->currentText(), shown);
+            windowClick(f->cmdPareto);
+            driven = true;
+        });
+        QTimer::singleShot(30000, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        control.doAnalysis2(shown);
+        EXPECT_TRUE(driven);
+        EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u';').toStdString();
+        EXPECT_FALSE(QApplication::activeModalWidget()) << "OK closed the dialog";
+    }
+}

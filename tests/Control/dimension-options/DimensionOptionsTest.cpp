@@ -706,17 +706,21 @@ TEST_F(DimensionOptions, OkIsRefusedWhileAStoredRankingIsHalfSet)
     const struct
     {
         const char *name;
+        int kind;
         int value;
         QString field;
         QString message;
     } cases[] = {
-        {"no value", 0, sales, "The option's value must be greater than zero"},
-        {"no field", 3, QString(), "An order field must be chosen"},
+        {"no value", 1, 0, sales, "The option's value must be greater than zero"},
+        {"no field", 1, 3, QString(), "An order field must be chosen"},
+        {"a percentage of 500", 3, 500, sales, "The percentage's value must be between 1 and 100"},
+        {"the tree's root as its field", 1, 3, "<Cubo>", "An order field must be chosen"},
+        {"a field of no member", 2, 3, "[Measures].[Profit]", "An order field must be chosen"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         pelmora::OrderDim &measures = pelmora::orderDimAt(control.layoutState, 0);
-        measures.opcionTipo = 1;
+        measures.opcionTipo = c.kind;
         measures.opcionValor = c.value;
         measures.opcionCampo = c.field;
         options("Time", [&c, this](frmPareto &f) {

@@ -317,6 +317,10 @@ TEST_F(ViewFileFormat, BadFilesFailWithTheRuntimesDescription)
         {"a word where a number goes", replaced(3, "\"LanguageID=one\"\r\n"), "Type mismatch"},
         {"a text where a colour goes", replaced(48, "\"BackColor=white\"\r\n"), "Type mismatch"},
         {"a number beyond 32 bits", replaced(48, "\"BackColor=99999999999\"\r\n"), "Overflow"},
+        {"a level count beyond 32 bits",
+         replaced(12, "\"orderDim(0)=0\",99999999999,2,\"Time\",\"\",1,0,5,"
+                      "0,2,0,1,#FALSE#\r\n"),
+         "Overflow"},
         {"a bad item of a dimension",
          replaced(12, "\"orderDim(0)=0\",2,2,\"Time\",\"\",x,0,5,"
                       "0,2,0,1,#FALSE#\r\n"),
@@ -367,6 +371,27 @@ TEST_F(ViewFileFormat, BadFilesFailWithTheRuntimesDescription)
     lf.replace("\r\n", "\n");
     EXPECT_EQ(failureOf(lf), "");
     EXPECT_EQ(failureOf("\xEF\xBB\xBF" + viewFileText(smallView())), "");
+}
+
+// A ranking value beyond a Long reads as 0, a value no ranking runs with, and the view opens;
+// a word there is still no number.
+TEST_F(ViewFileFormat, ARankingValueBeyond32BitsReadsAsZero)
+{
+    ViewFile flat = smallView();
+    flat.currentMDX = "SELECT FROM [Sales]";
+    QList<QByteArray> lines = linesOf(viewFileText(flat));
+    for (const char *value : {"99999999999", "-99999999999", "1e300"}) {
+        SCOPED_TRACE(value);
+        lines[11] = "\"orderDim(0)=0\",2,2,\"Time\",\"[Measures].[Sales]\",1,0,"
+                    + QByteArray(value) + ",0,2,0,1,#FALSE#\r\n";
+        const ViewFile read = parseViewFile(joined(lines));
+        ASSERT_EQ(read.orderDim.size(), 1);
+        EXPECT_EQ(read.orderDim[0].opcionValor, 0);
+        EXPECT_EQ(read.orderDim[0].opcionTipo, 1);
+        EXPECT_EQ(read.orderDim[0].opcionCampo, "[Measures].[Sales]");
+    }
+    lines[11] = "\"orderDim(0)=0\",2,2,\"Time\",\"\",1,0,many,0,2,0,1,#FALSE#\r\n";
+    EXPECT_THROW(parseViewFile(joined(lines)), platform::Error);
 }
 
 TEST_F(ViewFileFormat, AViewWithoutDimensionsOrPositions)

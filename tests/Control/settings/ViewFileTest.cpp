@@ -2,6 +2,7 @@
 // address, and the files that must not open.
 #include "Control/core/FileNames.h"
 #include "Control/core/PelmoraC02.h"
+#include "Control/core/ToolbarButtons.h"
 #include "Control/settings/ViewFileFormat.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/Chart3D.h"
@@ -210,6 +211,11 @@ TEST_F(ViewFiles, AViewOpensAgainAsItWasWritten)
     EXPECT_EQ(b.queryState.currentMDX, statement);
     ASSERT_TRUE(b.queryState.cellset);
     EXPECT_EQ(b.queryState.cellset->state(), platform::olap::Cellset::StateOpen);
+    // Saved not interactive, the view opens as a report of its statement: no layout commands.
+    EXPECT_FALSE(b.controlFlags.Interactive);
+    for (int item : pelmora::layoutButtonItems())
+        EXPECT_FALSE(b.tbToolBar->button(item)->isVisible()) << item;
+    a.showLayoutButtons(false);
     // Every record, flag, font, pane, button and colour: the two views' lines are the same.
     EXPECT_EQ(QString::fromUtf8(viewFileText(b.viewFileOf())).toStdString(),
               QString::fromUtf8(viewFileText(a.viewFileOf())).toStdString());

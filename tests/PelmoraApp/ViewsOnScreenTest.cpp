@@ -1,0 +1,423 @@
+// Views saved and opened again in the real host on the X display, its dialogs worked with the
+// mouse and the keys: a view fills its window whatever size it was saved at, a ranking a view
+// file holds that cannot run keeps the whole set, a view saved not interactive runs its own
+// statement again, a dimension with a level's nodes moved to the header stands on one member,
+// and a minimised view chosen from the Window menu comes back.
+#include "Control/core/PelmoraC02.h"
+#include "Control/settings/ViewFileFormat.h"
+#include "PelmoraApp/Settings.h"
+#include "PelmoraApp/frmMain.h"
+#include "PelmoraApp/frmPelmoraXpalOmrf.h"
+#include "platform/forms/ScreenTwips.h"
+#include "platform/grid/FlexGrid.h"
+#include "platform/widgets/MdxEdit.h"
+#include "tests/Control/core/GridRows.h"
+#include "tests/PelmoraApp/HostTestSupport.h"
+#include "tests/platform/olap/CubeFixtures.h"
+#include "tests/support/ScriptedMsgBox.h"
+#include "tests/support/ShownDialogs.h"
+#include "tests/support/UserInput.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using controltest::gridRows;
+using testing_support::clickOn;
+using testing_support::pressKey;
+using testing_support::ScriptedMsgBox;
+using testing_support::typeInto;
+using testing_support::whenShown;
+
+namespace {
+
+class ViewsOnScreen : public hosttest::HostTest
+{
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+        m_cube = testing_support::buildFixtureCube(m_dir.path(), "sales");
+        QDir().mkpath(m_pictures);
+        // The main window comes back at a size that shows a view saved large in part only.
+        using platform::forms::pixelsToTwipsX;
+        using platform::forms::pixelsToTwipsY;
+        pelmoraapp::writeStoredGeometry(
+            {0, 0, float(pixelsToTwipsX(1000)), float(pixelsToTwipsY(760))});
+    }
+
+    // A view of the sales cube as it first opens, with `change` applied, written as the text
+    // of a view file (`edit` may change that text: values no record can hold).
+    QString writeView(const QString &name, const std::function<void(pelmora::ViewFile &)> &change,
+                      const std::function<void(QByteArray &)> &edit = {})
+    {
+        PelmoraC02 control;
+        control.openParams.OpenFile = m_cube;
+        EXPECT_TRUE(control.cubeConnect(false)) << m_boxes.texts().join('\n').toStdString();
+        pelmora::ViewFile view = control.viewFileOf();
+        view.Title = name;
+        if (change)
+            change(view);
+        QByteArray text = pelmora::viewFileText(view);
+        if (edit)
+            edit(text);
+        const QString file = dirPath(name + ".vcg");
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text);
+        return file;
+    }
+
+    // The host shown on `arguments`.
+    std::unique_ptr<frmMain> start(const QStringList &arguments)
+    {
+        auto main = makeMain(nullptr);
+        hosttest::load(*main, arguments);
+        main->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        main->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        return main;
+    }
+
+    // Whether the view's control stands at 0, 0 with the window's inner size.
+    static bool fills(const frmPelmoraXpalOmrf *child)
+    {
+        const QWidget *control = child ? child->PelmoraC021 : nullptr;
+        return control && control->geometry() == QRect(QPoint(0, 0), child->size());
+    }
+
+    // Waits for view `index` of `main` to show its result (its start-up runs after its show)
+    // and answers its control.
+    PelmoraC02 *shown(frmMain &main, int index)
+    {
+        frmPelmoraXpalOmrf *child = main.childWindows().value(index);
+        PelmoraC02 *control = child ? child->control() : nullptr;
+        if (!control) {
+            ADD_FAILURE() << "no view " << index << ": "
+                          << m_boxes.texts().join('\n').toStdString();
+            return nullptr;
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [control] { return control->isVisible() && control->grdResults->rows() > 1; }, 10000));
+        // The start-up is over: nothing is left to move the control.
+        QTest::qWait(300);
+        return control;
+    }
+
+    // The view chosen in the open chooser, with the mouse and the keys, as the next dialogs.
+    static void chooseViewInTheChooser(const QString &view)
+    {
+        whenShown([view](QWidget &chooser) {
+            whenShown([view](QWidget &files) {
+                typeInto(files, view);
+                pressKey(files, Qt::Key_Return);
+            });
+            clickOn(chooser.findChild<QPushButton *>("cmdVista"));
+        });
+    }
+
+    // The statement the view shows in its Direct MDX dialog, read there; the dialog is closed
+    // with Escape.
+    static QString statementShown(frmMain &main)
+    {
+        QString statement;
+        whenShown([&statement](QWidget &dialog) {
+            auto *edit = dialog.findChild<platform::widgets::MdxEdit *>();
+            ASSERT_NE(edit, nullptr);
+            statement = edit->text();
+            pressKey(dialog, Qt::Key_Escape);
+        });
+        trigger(main, "mnuActionsMDXDirect");
+        return statement;
+    }
+
+    void keepPicture(QWidget &window, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.grab().save(QDir(m_pictures).filePath(name + ".png")))
+            << name.toStdString();
+    }
+
+    QString m_cube;
+    ScriptedMsgBox m_boxes;
+    const QString m_pictures = QDir(PELMORA_TEST_PICTURES).filePath("views");
+};
+
+} // namespace
+
+// Saved small and large, a view opens filling its window from the command line, the chooser
+// at start and File > Open, and still after it is maximised; saved again, it stores the size
+// it has.
+TEST_F(ViewsOnScreen, AReopenedViewFillsItsWindowWhateverSizeItWasSavedAt)
+{
+    using platform::forms::pixelsToTwipsX;
+    using platform::forms::pixelsToTwipsY;
+    const struct
+    {
+        const char *name;
+        QSize saved;
+    } sizes[] = {{"small", {325, 265}}, {"large", {1270, 920}}};
+    for (const auto &s : sizes) {
+        SCOPED_TRACE(s.name);
+        const QString view = writeView(s.name, [&s](pelmora::ViewFile &v) {
+            v.Left = 0;
+            v.Top = 0;
+            v.Width = pixelsToTwipsX(s.saved.width());
+            v.Height = pixelsToTwipsY(s.saved.height());
+        });
+
+        // The command line.
+        {
+            auto main = start({view});
+            PelmoraC02 *control = shown(*main, 0);
+            ASSERT_NE(control, nullptr);
+            EXPECT_TRUE(fills(main->childWindows()[0]))
+                << control->width() << "x" << control->height();
+            keepPicture(*main, QStringLiteral("%1-view-command-line").arg(s.name));
+
+            // File > Open, the view chosen in the chooser: the second view fills its window.
+            chooseViewInTheChooser(view);
+            trigger(*main, "mnuFileOpen");
+            ASSERT_EQ(main->childWindows().size(), 2) << m_boxes.texts().join('\n').toStdString();
+            frmPelmoraXpalOmrf *second = main->childWindows()[1];
+            ASSERT_NE(shown(*main, 1), nullptr);
+            EXPECT_TRUE(fills(second));
+            keepPicture(*main, QStringLiteral("%1-view-file-open").arg(s.name));
+
+            // Maximised, and saved again: the file holds the size the control has.
+            qobject_cast<QMdiSubWindow *>(second->parentWidget())->showMaximized();
+            QTest::qWait(300);
+            EXPECT_TRUE(fills(second));
+            keepPicture(*main, QStringLiteral("%1-view-maximised").arg(s.name));
+            const QString again = dirPath(QStringLiteral("%1-again.vcg").arg(s.name));
+            ASSERT_TRUE(second->control()->writeView(again));
+            QFile file(again);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const pelmora::ViewFile saved = pelmora::parseViewFile(file.readAll());
+            EXPECT_EQ(saved.Width, pixelsToTwipsX(second->width()));
+            EXPECT_EQ(saved.Height, pixelsToTwipsY(second->height()));
+            main->close();
+        }
+
+        // The chooser the host shows when started without a file.
+        {
+            chooseViewInTheChooser(view);
+            auto main = start({});
+            ASSERT_NE(shown(*main, 0), nullptr);
+            EXPECT_TRUE(fills(main->childWindows()[0]));
+            keepPicture(*main, QStringLiteral("%1-view-chooser").arg(s.name));
+            main->close();
+        }
+    }
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
+}
+
+// A view file whose ranking on Time cannot run (a value past a Long's range, 0, a percentage
+// of 500, the ranking tree's own tag as its field) opens with every Time member, as the view
+// without the ranking: the statement read in the Direct MDX dialog ranks nothing.
+TEST_F(ViewsOnScreen, AViewFilesRankingThatCannotRunKeepsTheWholeSet)
+{
+    QString plainStatement;
+    QStringList plainRows;
+    {
+        auto main = start({writeView("plain", {})});
+        PelmoraC02 *control = shown(*main, 0);
+        ASSERT_NE(control, nullptr);
+        plainStatement = statementShown(*main);
+        plainRows = gridRows(*control->grdResults);
+        main->close();
+    }
+    ASSERT_TRUE(plainStatement.contains("[Time].[1997]")) << plainStatement.toStdString();
+
+    const struct
+    {
+        const char *name;
+        int kind;
+        QByteArray value; // as the file holds it
+        QString field;
+    } cases[] = {
+        {"overflowing-count", 1, "99999999999", "[Measures].[Sales]"},
+        {"zero-count", 1, "0", "[Measures].[Sales]"},
+        {"percentage-500", 3, "500", "[Measures].[Sales]"},
+        {"field-of-the-tree-root", 1, "2", "<Cubo>"},
+        {"field-of-no-member", 2, "1000", "[Measures].[Profit]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString view = writeView(
+            c.name,
+            [&c](pelmora::ViewFile &v) {
+                pelmora::OrderDim &time = v.orderDim[1];
+                ASSERT_EQ(time.nombre, "Time");
+                time.opcionTipo = c.kind;
+                time.opcionValor = 424242; // replaced in the text
+                time.opcionCampo = c.field;
+            },
+            [&c](QByteArray &text) { text.replace(",424242,", "," + c.value + ","); });
+        auto main = start({view});
+        PelmoraC02 *control = shown(*main, 0);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(statementShown(*main), plainStatement);
+        EXPECT_EQ(gridRows(*control->grdResults), plainRows);
+        keepPicture(*main, QStringLiteral("ranking-%1").arg(c.name));
+        // The dimension options show the stored ranking, to be mended there.
+        EXPECT_EQ(pelmora::orderDimAt(control->layoutState, 1).opcionTipo, c.kind);
+        main->close();
+    }
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
+}
+
+// Interactive unticked, a statement typed in Direct MDX and run, the view saved with the save
+// dialog: opened again (from the command line and through the chooser) it runs that statement,
+// shows its figures and stays not interactive.
+TEST_F(ViewsOnScreen, AViewSavedNotInteractiveRunsItsStatementAgain)
+{
+    const QString typed = "SELECT {[Measures].[Cost]} ON AXIS(0), [Store].[City].MEMBERS ON "
+                          "AXIS(1) FROM [Sales]";
+    const QString view = dirPath("report.vcg");
+    QStringList figures;
+    {
+        auto main = start({m_cube});
+        PelmoraC02 *control = shown(*main, 0);
+        ASSERT_NE(control, nullptr);
+        trigger(*main, "mnuActionsInteractive");
+        ASSERT_FALSE(control->interactive());
+        whenShown([&typed](QWidget &dialog) {
+            auto *edit = dialog.findChild<platform::widgets::MdxEdit *>();
+            ASSERT_NE(edit, nullptr);
+            clickOn(edit);
+            pressKey(dialog, Qt::Key_A, Qt::ControlModifier);
+            typeInto(dialog, typed);
+            auto *run = dialog.findChild<QPushButton *>("cmdEjecutar");
+            ASSERT_NE(run, nullptr);
+            ASSERT_TRUE(run->isVisible());
+            clickOn(run);
+        });
+        trigger(*main, "mnuActionsMDXDirect");
+        ASSERT_EQ(control->queryState.currentMDX, typed);
+        figures = gridRows(*control->grdResults);
+        ASSERT_GT(figures.size(), 3);
+        ASSERT_TRUE(figures.join(' ').contains("Cost")) << figures.join('\n').toStdString();
+
+        whenShown([&view](QWidget &files) {
+            typeInto(files, view);
+            pressKey(files, Qt::Key_Return);
+        });
+        trigger(*main, "mnuFileSave");
+        ASSERT_TRUE(QFile::exists(view)) << m_boxes.texts().join('\n').toStdString();
+        main->close();
+    }
+
+    for (const bool chooser : {false, true}) {
+        SCOPED_TRACE(chooser ? "chooser" : "command line");
+        if (chooser)
+            chooseViewInTheChooser(view);
+        auto main = start(chooser ? QStringList() : QStringList{view});
+        PelmoraC02 *control = shown(*main, 0);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->queryState.currentMDX, typed);
+        EXPECT_EQ(gridRows(*control->grdResults), figures);
+        EXPECT_FALSE(control->interactive());
+        EXPECT_FALSE(main->menuAction("mnuActionsInteractive")->isChecked());
+        keepPicture(*main, chooser ? "report-view-chooser" : "report-view-command-line");
+        main->close();
+    }
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
+}
+
+// Store shown by the nodes of its City level on the rows, then moved to the header with the
+// layout dialog: the header stands on Store's top member, the statement runs and shows data.
+TEST_F(ViewsOnScreen, ALevelsNodesDimensionMovedToTheHeaderStandsOnItsTopMember)
+{
+    auto main = start({m_cube});
+    PelmoraC02 *control = shown(*main, 0);
+    ASSERT_NE(control, nullptr);
+    pelmora::OrderDim &store = pelmora::orderDimAt(control->layoutState, 3);
+    ASSERT_EQ(store.nombre, "Store");
+    store.lugar = pelmora::Rows;
+    store.orden = 1;
+    store.jerarquia = 6;
+    store.padreLlave = QStringList{"[Store].[City]"};
+    store.padreTexto = QStringList{"City"};
+    ASSERT_TRUE(control->genSelect());
+    ASSERT_TRUE(control->queryState.currentMDX.contains("[Store].[City]"));
+
+    whenShown([this](QWidget &dialog) {
+        auto *rows = dialog.findChild<QListWidget *>("lstV");
+        ASSERT_NE(rows, nullptr);
+        const QList<QListWidgetItem *> found = rows->findItems("Store", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        testing_support::mouseClick(rows->viewport(), rows->visualItemRect(found.first()).center());
+        clickOn(dialog.findChild<QPushButton *>("cmdEncab"));
+        keepPicture(dialog, "layout-store-to-header");
+        clickOn(dialog.findChild<QPushButton *>("cmdLayout"));
+    });
+    trigger(*main, "mnuActionsLayout");
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
+    const QString statement = control->queryState.currentMDX;
+    EXPECT_TRUE(statement.contains(", [Store].[All Stores])")) << statement.toStdString();
+    EXPECT_FALSE(statement.contains("[Store].[City]")) << statement.toStdString();
+    EXPECT_EQ(store.lugar, pelmora::Slicer);
+    EXPECT_EQ(store.padreLlave, QStringList({"[Store].[All Stores]"}));
+    EXPECT_GT(control->grdResults->rows(), 2);
+    EXPECT_TRUE(gridRows(*control->grdTitulos).join('\n').contains("All Stores"))
+        << gridRows(*control->grdTitulos).join('\n').toStdString();
+    keepPicture(*main, "level-nodes-moved-to-the-header");
+}
+
+// Of two views, the first minimised: chosen with the mouse from the Window menu, it comes back
+// at its size, filled by its control, and is the active view.
+TEST_F(ViewsOnScreen, AMinimisedViewChosenFromTheWindowMenuIsRestored)
+{
+    auto main = start({m_cube});
+    ASSERT_NE(shown(*main, 0), nullptr);
+    whenShown([this](QWidget &chooser) {
+        whenShown([this](QWidget &files) {
+            typeInto(files, m_cube);
+            pressKey(files, Qt::Key_Return);
+        });
+        clickOn(chooser.findChild<QPushButton *>("cmdCubo"));
+    });
+    trigger(*main, "mnuFileOpen");
+    ASSERT_EQ(main->childWindows().size(), 2);
+    ASSERT_NE(shown(*main, 1), nullptr);
+    frmPelmoraXpalOmrf *first = main->childWindows()[0];
+    auto *sub = qobject_cast<QMdiSubWindow *>(first->parentWidget());
+    const QSize before = sub->size();
+    sub->showMinimized();
+    QTest::qWait(200);
+    ASSERT_TRUE(sub->isMinimized());
+    keepPicture(*main, "first-view-minimised");
+
+    // The menu opened with a click on its title, the view's entry clicked in it.
+    QMenuBar *bar = main->menuBar();
+    QMenu *window = main->menu("mnuWindow");
+    ASSERT_NE(window, nullptr);
+    testing_support::mouseClick(bar, bar->actionGeometry(window->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }, 3000));
+    QAction *entry = main->findChild<QAction *>("mnuWindowList1");
+    ASSERT_NE(entry, nullptr);
+    keepPicture(*window, "window-menu");
+    testing_support::mouseClick(window, window->actionGeometry(entry).center());
+    QTest::qWait(300);
+    EXPECT_FALSE(sub->isMinimized());
+    EXPECT_EQ(sub->size(), before);
+    EXPECT_EQ(main->mdiArea->activeSubWindow(), sub);
+    EXPECT_TRUE(fills(first));
+    keepPicture(*main, "first-view-restored-from-the-window-menu");
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
+}
