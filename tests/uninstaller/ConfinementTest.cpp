@@ -9,14 +9,19 @@
 #include "tests/support/ScriptedMsgBox.h"
 #include "uninstaller/BootRemoval.h"
 #include "uninstaller/Dialogs.h"
+#include "uninstaller/InstanceLock.h"
 #include "uninstaller/PathPolicy.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -357,7 +362,7 @@ TEST(UninstallConfinement, SystemFoldersAreNeverInstallRoots)
     const QString temporary = QDir::tempPath();
     QFile::link(QStringLiteral("/usr"), product.path(QStringLiteral("usr-link")));
     QFile::link(home, product.path(QStringLiteral("home-link")));
-    const std::vector<RootCase> cases = {
+    std::vector<RootCase> cases = {
         {QStringLiteral("/"), false},
         {QStringLiteral("/usr"), false},
         {QStringLiteral("/usr/"), false},
@@ -394,6 +399,16 @@ TEST(UninstallConfinement, SystemFoldersAreNeverInstallRoots)
         {home + QStringLiteral("/.local/share/fake"), true},
         {QStringLiteral("/usr/local/bin/fake"), true}, // a single file as its own root
     };
+    // Every home of the user database, wherever it lies, and its dot-folders.
+    ::setpwent();
+    while (const passwd *user = ::getpwent()) {
+        const QString userHome = QString::fromLocal8Bit(user->pw_dir);
+        if (userHome.startsWith(QLatin1Char('/')) && userHome != QStringLiteral("/")) {
+            cases.push_back({userHome, false});
+            cases.push_back({userHome + QStringLiteral("/.ssh"), false});
+        }
+    }
+    ::endpwent();
     UninstallContent content = product.standardContent();
     expectRootsJudged(product, content, cases);
     // Silent: the same end without a message.
@@ -418,6 +433,8 @@ TEST(UninstallConfinement, SystemFoldersAtEveryDepthAreNeverInstallRoots)
     QDir(product.path(QString())).mkpath(QStringLiteral("var/opt"));
     ASSERT_EQ(
         ::symlink("var/opt", QFile::encodeName(product.path(QStringLiteral("linked-opt")))), 0);
+    QTemporaryFile singleFile(QDir::tempPath() + QStringLiteral("/hvun-root-XXXXXX"));
+    ASSERT_TRUE(singleFile.open());
     const std::vector<RootCase> cases = {
         // The system's own folders at every depth.
         {QStringLiteral("/usr/lib/x86_64-linux-gnu"), false},
@@ -471,6 +488,20 @@ TEST(UninstallConfinement, SystemFoldersAtEveryDepthAreNeverInstallRoots)
         {product.path(QStringLiteral("ssh-link")), false}, // links to them, resolved
         {product.path(QStringLiteral("etc-link/ssh")), false},
         {product.path(QStringLiteral("multiarch-link")), false},
+        // The library folders of every layout and the system's program folders, whole.
+        {QStringLiteral("/usr/lib64/x"), false},
+        {QStringLiteral("/usr/lib32/x"), false},
+        {QStringLiteral("/usr/libx32/x"), false},
+        {QStringLiteral("/lib64/x"), false},
+        {QStringLiteral("/usr/local/lib64/fake"), false},
+        {QStringLiteral("/usr/local/libx32/fake"), false},
+        {QStringLiteral("/usr/lib64/libc.so.6"), false},
+        {QStringLiteral("/usr/lib/libfake.so"), false}, // a library directly in /usr/lib
+        {QStringLiteral("/usr/bin/sudo"), false},
+        {QStringLiteral("/usr/sbin/sshd"), false},
+        {QStringLiteral("/usr/bin/fake/tool"), false},
+        {QStringLiteral("/sbin/fake"), false},
+        {singleFile.fileName(), false}, // a file that exists, where folders go
         // Folders a product may own.
         {QStringLiteral("/var/opt/fake"), true},
         {QStringLiteral("/etc/opt/fake"), true},
@@ -478,10 +509,197 @@ TEST(UninstallConfinement, SystemFoldersAtEveryDepthAreNeverInstallRoots)
         {QStringLiteral("/usr/share/fake"), true},
         {QStringLiteral("/usr/local/lib/fake"), true},
         {QStringLiteral("/usr/local/fake/lib/systemd"), true}, // inside the product's own
-        {QStringLiteral("/usr/lib/libfake.so"), true},
+        {QStringLiteral("/usr/lib/fake/libfake.so"), true},
+        {QStringLiteral("/usr/local/lib/libfake.so"), true}, // as the program's own install
+        {QStringLiteral("/usr/local/bin/help"), true},
+        {QStringLiteral("/opt/fake/bin/tool"), true},
         {home + QStringLiteral("/.local/lib/fake"), true},
         {home + QStringLiteral("/opt/fake"), true},
         {product.path(QStringLiteral("linked-opt/fake")), true}, // a link to a products' folder
     };
     expectRootsJudged(product, product.standardContent(), cases);
+}
+
+TEST(UninstallConfinement, ARestoreNeverMakesASetuidProgram)
+{
+    // Each backup lies in a folder that the product's user could write to; a restore run by
+    // root must not turn it into a program that runs with root's rights.
+    const uid_t self = ::geteuid();
+    struct Case
+    {
+        QString name;
+        mode_t mode;
+        bool theirs; // owned by somebody else: needs root to be made
+        bool restored;
+        mode_t restoredMode;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("setuid"), 04755, false, true, 0755},
+        {QStringLiteral("setgid-sticky"), 03750, false, true, 0750},
+        {QStringLiteral("plain"), 0644, false, true, 0644},
+        {QStringLiteral("theirs"), 0755, true, false, 0},
+        {QStringLiteral("theirs-setuid"), 04755, true, false, 0},
+    };
+    FakeProduct product;
+    UninstallContent content;
+    content.productName = "Fake Product";
+    content.roots = {product.bytes(QStringLiteral("opt/fake"))};
+    std::vector<Case> tried;
+    for (const Case &c : cases) {
+        if (c.theirs && self != 0)
+            continue; // only root gives a file away
+        const QString copy = QStringLiteral("opt/fake/backup/") + c.name;
+        const QString installed = QStringLiteral("opt/fake/lib/") + c.name;
+        product.makeFile(copy, "backup of " + c.name.toUtf8());
+        const QByteArray copyPath = QFile::encodeName(product.path(copy));
+        if (c.theirs) {
+            ASSERT_EQ(::chown(copyPath.constData(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(copyPath.constData(), c.mode), 0);
+        content.backups.push_back({product.bytes(copy), product.bytes(installed), 0, 0, 0, 0});
+        tried.push_back(c);
+    }
+    product.install(content);
+    ScriptedMsgBox boxes;
+    boxes.answer({forms::Yes, forms::Yes}); // continue; restore
+    ScriptedModalRunner dialogs;
+    const uninstall_test::Outcome outcome =
+        uninstall_test::runAndClose(product, {QStringLiteral("/NOREMOVE")}, dialogs);
+    EXPECT_EQ(outcome.exitCode, 1);
+    for (const Case &c : tried) {
+        const QString copy = product.path(QStringLiteral("opt/fake/backup/") + c.name);
+        const QByteArray installed =
+            QFile::encodeName(product.path(QStringLiteral("opt/fake/lib/") + c.name));
+        struct stat info;
+        const bool there = ::lstat(installed.constData(), &info) == 0;
+        EXPECT_EQ(there, c.restored) << c.name.toStdString();
+        // A copy that is not restored stays, listed: it may be the only one of the original.
+        EXPECT_EQ(QFileInfo::exists(copy), !c.restored) << c.name.toStdString();
+        EXPECT_EQ(outcome.details.contains(copy + QLatin1Char('\n')), !c.restored)
+            << c.name.toStdString() << outcome.details.toStdString();
+        if (!there)
+            continue;
+        EXPECT_EQ(info.st_mode & 07777, c.restoredMode) << c.name.toStdString();
+        EXPECT_EQ(info.st_uid, self) << c.name.toStdString();
+    }
+}
+
+TEST(UninstallConfinement, WhatStaysIsListedAndOnlyAFileInUseWaitsForTheBoot)
+{
+    // The program's own file fails as the case says; its folder is listed and keeps only it.
+    struct Case
+    {
+        const char *name;
+        int error;
+        bool scheduled;
+    };
+    const std::vector<Case> cases = {
+        {"in use", ETXTBSY, true},
+        {"no rights", EACCES, false},
+        {"not permitted", EPERM, false},
+        {"read-only", EROFS, false},
+    };
+    const QString restartText = QStringLiteral("To finalize the uninstallation your system needs "
+                                               "to be restarted. Do you want to reboot now?");
+    for (const Case &c : cases) {
+        FakeProduct product(QStringLiteral("opt/prod/bin/uninstaller"));
+        UninstallContent content = product.standardContent();
+        content.backups.clear();
+        content.roots.push_back(product.bytes(QStringLiteral("opt/prod")));
+        content.directories = {product.bytes(QStringLiteral("opt/fake/bin")),
+                               product.bytes(QStringLiteral("opt/prod/bin"))};
+        const QByteArray program = QFile::encodeName(product.programCopy());
+        product.fileSystem.fileErrors[program] = c.error;
+        product.install(content);
+        ScriptedMsgBox boxes;
+        boxes.answer({forms::Yes, forms::No}); // continue; no restart
+        ScriptedModalRunner dialogs;
+        const uninstall_test::Outcome outcome = uninstall_test::runAndClose(product, {}, dialogs);
+        EXPECT_EQ(outcome.exitCode, 1) << c.name;
+        const QString folder = product.path(QStringLiteral("opt/prod/bin"));
+        const QString entry = product.bootEntryText();
+        EXPECT_EQ(entry.contains(BootRemoval::escaped(program)), c.scheduled) << c.name;
+        EXPECT_EQ(entry.contains(BootRemoval::escaped(QFile::encodeName(folder)) + '\n'),
+                  c.scheduled)
+            << c.name << entry.toStdString();
+        // Whatever stays and is not scheduled is told.
+        EXPECT_EQ(outcome.details.contains(program + '\n'), !c.scheduled) << c.name;
+        EXPECT_EQ(outcome.details.contains(folder + '\n'), !c.scheduled) << c.name;
+        EXPECT_EQ(outcome.result.contains(QStringLiteral("Some elements couldn't be removed.")),
+                  !c.scheduled)
+            << c.name;
+        EXPECT_EQ(boxes.texts().contains(restartText), c.scheduled) << c.name;
+        EXPECT_EQ(product.restarts, 0) << c.name;
+    }
+
+    // Files in use that cannot be scheduled: listed, and no restart is offered for nothing.
+    FakeProduct product;
+    UninstallContent content = product.standardContent();
+    content.backups.clear();
+    const QString broken = QStringLiteral("opt/fake/line\nbreak");
+    product.makeFile(broken);
+    content.files = {product.bytes(broken)};
+    product.fileSystem.fileErrors[QFile::encodeName(product.path(broken))] = EBUSY;
+    product.install(content);
+    ScriptedMsgBox boxes;
+    boxes.answer({forms::Yes}); // continue
+    ScriptedModalRunner dialogs;
+    const uninstall_test::Outcome outcome =
+        uninstall_test::runAndClose(product, {QStringLiteral("/NOREMOVE")}, dialogs);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.details.contains(QStringLiteral("line\\nbreak\n")));
+    EXPECT_EQ(boxes.count(), 1) << boxes.texts().join(u'|').toStdString();
+    EXPECT_TRUE(product.bootEntryText().isEmpty());
+}
+
+TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
+{
+    // No runtime folder (root through sudo, cron): the temporary folder is everybody's, and a
+    // lock that anybody made there must not stop this user's run.
+    FakeProduct product;
+    const QString shared = product.path(QStringLiteral("shared-tmp"));
+    QDir().mkpath(shared);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QByteArray held = QFile::encodeName(shared) + "/hvun_Fake%20Product_mutex.lock";
+    const int foreign = ::open(held.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(foreign, 0);
+    ASSERT_EQ(::flock(foreign, LOCK_EX | LOCK_NB), 0);
+    const QByteArray ownFolder = QFile::encodeName(shared) + "/hvun-"
+                                 + QByteArray::number(::geteuid());
+    const bool squatted = ::geteuid() == 0; // somebody else made this user's folder first
+    int squatterLock = -1;
+    if (squatted) {
+        ASSERT_EQ(::mkdir(ownFolder.constData(), 0777), 0);
+        ASSERT_EQ(::chmod(ownFolder.constData(), 0777), 0);
+        ASSERT_EQ(::chown(ownFolder.constData(), 65534, 65534), 0);
+        squatterLock = ::open((ownFolder + "/hvun_Fake%20Product_mutex.lock").constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(squatterLock, 0);
+        ASSERT_EQ(::flock(squatterLock, LOCK_EX | LOCK_NB), 0);
+    }
+    const QByteArray saved[] = {qgetenv("TMPDIR"), qgetenv("XDG_RUNTIME_DIR"),
+                                qgetenv("XDG_CACHE_HOME")};
+    const char *const names[] = {"TMPDIR", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"};
+    qputenv("TMPDIR", QFile::encodeName(shared));
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(product.path(QStringLiteral("cache"))));
+    const QString folder = InstanceLock::defaultDirectory();
+    product.install(product.standardContent());
+    RunSettings settings = product.settings();
+    settings.lockDirectory.clear();
+    const int exitCode = runUninstaller({QStringLiteral("/SILENT")}, settings);
+    for (int i = 0; i < 3; ++i)
+        saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
+    ::close(foreign);
+    if (squatterLock >= 0)
+        ::close(squatterLock);
+
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_FALSE(product.exists(QStringLiteral("opt/fake/readme")));
+    EXPECT_EQ(folder, squatted ? product.path(QStringLiteral("cache"))
+                               : QString::fromLocal8Bit(ownFolder));
+    struct stat info;
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_EQ(info.st_mode & 022, 0u);
 }
