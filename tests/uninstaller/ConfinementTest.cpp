@@ -15,14 +15,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace uninstaller;
@@ -702,4 +707,164 @@ TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
     ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_EQ(info.st_uid, ::geteuid());
     EXPECT_EQ(info.st_mode & 022, 0u);
+}
+
+namespace {
+
+const char *const namespaceFolder = "UNINSTALL_TEST_NAMESPACE";
+
+// Writes `text` to `path` in a child that may call only the system.
+bool writeAll(const char *path, const QByteArray &text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    if (fd >= 0)
+        ::close(fd);
+    return written;
+}
+
+// Runs the test `inner` of this program again in a child process with a mount namespace of its
+// own (and, without root, a user namespace), after binding each (source, target) of `binds`
+// and mounting an empty file system on each of `empties`. The child's exit status; 77 when the
+// namespace or a mount could not be made here.
+int runInMountNamespace(const char *inner, const QList<std::pair<QByteArray, QByteArray>> &binds,
+                        const QList<QByteArray> &empties, const QProcessEnvironment &environment)
+{
+    // Everything the child needs is made before it starts: it only calls the system.
+    const QByteArray filter = QByteArray("--gtest_filter=UninstallConfinement.") + inner;
+    const QByteArray uidMap = "0 " + QByteArray::number(::geteuid()) + " 1";
+    const QByteArray gidMap = "0 " + QByteArray::number(::getegid()) + " 1";
+    QList<QByteArray> variables;
+    for (const QString &each : environment.toStringList())
+        variables.append(each.toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &each : variables)
+        envp.push_back(each.data());
+    envp.push_back(nullptr);
+    char exe[] = "/proc/self/exe";
+    char *argv[] = {exe, const_cast<char *>(filter.constData()), nullptr};
+    const bool asRoot = ::geteuid() == 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool made =
+            asRoot ? ::unshare(CLONE_NEWNS) == 0
+                   : ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0
+                         && writeAll("/proc/self/setgroups", "deny")
+                         && writeAll("/proc/self/uid_map", uidMap)
+                         && writeAll("/proc/self/gid_map", gidMap);
+        if (!made || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(77);
+        for (const auto &[source, target] : binds)
+            if (::mount(source.constData(), target.constData(), nullptr, MS_BIND, nullptr) != 0)
+                ::_exit(77);
+        for (const QByteArray &target : empties)
+            if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=1m") != 0)
+                ::_exit(77);
+        ::execve(exe, argv, envp.data());
+        ::_exit(78);
+    }
+    if (child < 0)
+        return 77;
+    int status = 0;
+    for (int waited = 0; waited < 1200; ++waited) { // two minutes at most
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        ::usleep(100000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
+}
+
+} // namespace
+
+TEST(UninstallConfinement, HomesFromTheUserDatabaseAndOtherMountsInANamespace)
+{
+    // A user whose home lies where products go, a bind mount of this user's home and of /etc
+    // into a products folder, and a file system mounted inside the product's root.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray top = QFile::encodeName(folder.path());
+    QDir made(folder.path());
+    for (const char *each : {"srv/someone/.ssh", "srv/someone/apps/fake", "home", "opt/bound",
+                             "opt/etc-bind", "opt/fake/mnt"})
+        ASSERT_TRUE(made.mkpath(QString::fromLatin1(each)));
+    QFile passwd(QStringLiteral("/etc/passwd"));
+    ASSERT_TRUE(passwd.open(QIODevice::ReadOnly));
+    QFile users(folder.filePath(QStringLiteral("passwd")));
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+    users.write(passwd.readAll() + "someone:x:4242:4242::" + top + "/srv/someone:/bin/sh\n");
+    users.close();
+    for (const char *each : {"srv/someone/.ssh/authorized_keys", "home/precious", "opt/fake/readme"}) {
+        QFile file(folder.filePath(QString::fromLatin1(each)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(namespaceFolder), folder.path());
+    environment.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+    const int status = runInMountNamespace(
+        "InsideTheNamespace",
+        {{top + "/passwd", "/etc/passwd"}, {top + "/home", top + "/opt/bound"},
+         {"/etc", top + "/opt/etc-bind"}},
+        {top + "/opt/fake/mnt"}, environment);
+    if (status == 77)
+        GTEST_SKIP() << "no mount namespace can be made here (needs root, or user namespaces)";
+    EXPECT_EQ(status, 0) << "the test inside the namespace failed: see its output above";
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ran")))) << "it did not run";
+    for (const char *each : {"srv/someone/.ssh/authorized_keys", "home/precious"})
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath(QString::fromLatin1(each)))) << each;
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("opt/fake/readme"))));
+}
+
+// Run by the test above inside its namespace; skipped anywhere else.
+TEST(UninstallConfinement, InsideTheNamespace)
+{
+    const QString top = qEnvironmentVariable(namespaceFolder);
+    if (top.isEmpty())
+        GTEST_SKIP() << "runs only inside the mount namespace that the test above makes";
+    const auto at = [&top](const char *relative) {
+        return top + QLatin1Char('/') + QString::fromLatin1(relative);
+    };
+    FakeProduct product;
+    UninstallContent content = product.standardContent();
+    content.files.push_back(ByteString(QFile::encodeName(at("srv/someone/.ssh/authorized_keys"))));
+    content.files.push_back(ByteString(QFile::encodeName(at("opt/bound/precious"))));
+    EXPECT_TRUE(PathPolicy::acceptsRoot(ByteString(QFile::encodeName(at("srv/someone/apps/fake")))));
+    expectRootsJudged(product, content,
+                      {
+                          {at("srv/someone"), false},      // another user's home
+                          {at("srv/someone/.ssh"), false}, // and a dot-folder in it
+                          {at("opt/bound"), false},        // this user's home by another path
+                          {at("opt/etc-bind"), false},     // /etc by another path
+                          {at("opt/etc-bind/ssh"), false},
+                      });
+    EXPECT_TRUE(QFileInfo::exists(at("srv/someone/.ssh/authorized_keys")));
+    EXPECT_TRUE(QFileInfo::exists(at("opt/bound/precious")));
+
+    // A file system mounted inside the product's root is not the product's.
+    QFile mounted(at("opt/fake/mnt/file"));
+    ASSERT_TRUE(mounted.open(QIODevice::WriteOnly));
+    mounted.close();
+    UninstallContent mounts;
+    mounts.productName = "Fake Product";
+    mounts.roots = {ByteString(QFile::encodeName(at("opt/fake")))};
+    mounts.files = {ByteString(QFile::encodeName(at("opt/fake/readme"))),
+                    ByteString(QFile::encodeName(at("opt/fake/mnt/file")))};
+    product.install(mounts);
+    ScriptedMsgBox boxes(forms::Yes);
+    ScriptedModalRunner dialogs;
+    const uninstall_test::Outcome outcome =
+        uninstall_test::runAndClose(product, {QStringLiteral("/NOREMOVE")}, dialogs);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(at("opt/fake/readme")));
+    EXPECT_TRUE(QFileInfo::exists(at("opt/fake/mnt/file")));
+    EXPECT_TRUE(outcome.details.contains(at("opt/fake/mnt/file") + QLatin1Char('\n')))
+        << outcome.details.toStdString();
+    QFile ran(at("ran"));
+    EXPECT_TRUE(ran.open(QIODevice::WriteOnly));
 }
