@@ -307,9 +307,9 @@ void Run::sharedFilesStep()
         != reg::Success)
         return;
     reg::closeKey(counts);
-    // The counts are read once and written back in batches: before each question and each
-    // thousand changes, so that what was done before a question or a crash is kept, and at the
-    // end. A count changed here is read from this copy when a path comes again.
+    // The counts are read once and written back in one batch at the end, and before each
+    // question, so that what was done before it is kept whatever ends the run there. A count
+    // changed here is read from this copy when a path comes again.
     reg::Store store = m_settings.store;
     QHash<QString, QString> stored; // by the name case-folded, as the store compares names
     for (const auto &[name, value] : store.values(reg::Root::LocalMachine, key))
@@ -327,8 +327,6 @@ void Run::sharedFilesStep()
         else
             stored.remove(name.toCaseFolded());
         changes.append({name, count});
-        if (changes.size() >= 1000)
-            write();
     };
     for (const ByteString &path : m_info.sharedLines) {
         const QString name = textOf(path);
