@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <optional>
 #include <tuple>
+#include <utility>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace uninstaller {
@@ -381,16 +386,27 @@ bool acceptsForm(const QByteArray &form)
     return !deepest->systemNamesBelow || !isSystemName(name);
 }
 
-// Whether the folder of `path`, inside `root`, lies on the root's mount: a file system mounted
-// below the root is not the product's. Whatever is not there passes: nothing to remove.
+// The mount that `path` lies on: its file system's device and, where the kernel tells it, the
+// mount's own id (a bind mount within one file system keeps the device).
+std::optional<std::pair<dev_t, std::uint64_t>> mountOf(const QByteArray &path)
+{
+    struct statx info;
+    if (::statx(AT_FDCWD, path.constData(), 0, STATX_MNT_ID, &info) != 0)
+        return std::nullopt;
+    return std::pair(makedev(info.stx_dev_major, info.stx_dev_minor),
+                     (info.stx_mask & STATX_MNT_ID) ? std::uint64_t(info.stx_mnt_id) : 0);
+}
+
+// Whether the folder of `path`, inside `root`, lies on the root's mount: a file system (or a
+// bind mount) mounted below the root is not the product's. Whatever is not there passes:
+// nothing to remove.
 bool onTheMountOf(const QByteArray &path, const QByteArray &root)
 {
     if (path == root)
         return true;
-    struct stat folder;
-    struct stat top;
-    return ::stat(path.left(path.lastIndexOf('/')).constData(), &folder) != 0
-           || ::stat(root.constData(), &top) != 0 || folder.st_dev == top.st_dev;
+    const auto folder = mountOf(path.left(path.lastIndexOf('/')));
+    const auto top = mountOf(root);
+    return !folder || !top || *folder == *top;
 }
 
 // An area itself, or a folder that is never a root.

@@ -788,7 +788,7 @@ TEST(UninstallConfinement, HomesFromTheUserDatabaseAndOtherMountsInANamespace)
     const QByteArray top = QFile::encodeName(folder.path());
     QDir made(folder.path());
     for (const char *each : {"srv/someone/.ssh", "srv/someone/apps/fake", "home", "opt/bound",
-                             "opt/etc-bind", "opt/fake/mnt"})
+                             "opt/etc-bind", "opt/fake/mnt", "opt/fake/bound", "elsewhere"})
         ASSERT_TRUE(made.mkpath(QString::fromLatin1(each)));
     QFile passwd(QStringLiteral("/etc/passwd"));
     ASSERT_TRUE(passwd.open(QIODevice::ReadOnly));
@@ -796,7 +796,8 @@ TEST(UninstallConfinement, HomesFromTheUserDatabaseAndOtherMountsInANamespace)
     ASSERT_TRUE(users.open(QIODevice::WriteOnly));
     users.write(passwd.readAll() + "someone:x:4242:4242::" + top + "/srv/someone:/bin/sh\n");
     users.close();
-    for (const char *each : {"srv/someone/.ssh/authorized_keys", "home/precious", "opt/fake/readme"}) {
+    for (const char *each : {"srv/someone/.ssh/authorized_keys", "home/precious",
+                             "opt/fake/readme", "elsewhere/file"}) {
         QFile file(folder.filePath(QString::fromLatin1(each)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("kept");
@@ -810,13 +811,13 @@ TEST(UninstallConfinement, HomesFromTheUserDatabaseAndOtherMountsInANamespace)
     const int status = runInMountNamespace(
         "InsideTheNamespace",
         {{top + "/passwd", "/etc/passwd"}, {top + "/home", top + "/opt/bound"},
-         {"/etc", top + "/opt/etc-bind"}},
+         {"/etc", top + "/opt/etc-bind"}, {top + "/elsewhere", top + "/opt/fake/bound"}},
         {top + "/opt/fake/mnt"}, environment);
     if (status == 77)
         GTEST_SKIP() << "no mount namespace can be made here (needs root, or user namespaces)";
     EXPECT_EQ(status, 0) << "the test inside the namespace failed: see its output above";
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ran")))) << "it did not run";
-    for (const char *each : {"srv/someone/.ssh/authorized_keys", "home/precious"})
+    for (const char *each : {"srv/someone/.ssh/authorized_keys", "home/precious", "elsewhere/file"})
         EXPECT_TRUE(QFileInfo::exists(folder.filePath(QString::fromLatin1(each)))) << each;
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("opt/fake/readme"))));
 }
@@ -846,15 +847,18 @@ TEST(UninstallConfinement, InsideTheNamespace)
     EXPECT_TRUE(QFileInfo::exists(at("srv/someone/.ssh/authorized_keys")));
     EXPECT_TRUE(QFileInfo::exists(at("opt/bound/precious")));
 
-    // A file system mounted inside the product's root is not the product's.
+    // A file system mounted inside the product's root is not the product's, nor is a bind
+    // mount of a folder elsewhere on the same file system.
     QFile mounted(at("opt/fake/mnt/file"));
     ASSERT_TRUE(mounted.open(QIODevice::WriteOnly));
     mounted.close();
     UninstallContent mounts;
     mounts.productName = "Fake Product";
     mounts.roots = {ByteString(QFile::encodeName(at("opt/fake")))};
-    mounts.files = {ByteString(QFile::encodeName(at("opt/fake/readme"))),
-                    ByteString(QFile::encodeName(at("opt/fake/mnt/file")))};
+    const QStringList kept = {at("opt/fake/mnt/file"), at("opt/fake/bound/file")};
+    mounts.files = {ByteString(QFile::encodeName(at("opt/fake/readme")))};
+    for (const QString &file : kept)
+        mounts.files.push_back(ByteString(QFile::encodeName(file)));
     product.install(mounts);
     ScriptedMsgBox boxes(forms::Yes);
     ScriptedModalRunner dialogs;
@@ -862,9 +866,11 @@ TEST(UninstallConfinement, InsideTheNamespace)
         uninstall_test::runAndClose(product, {QStringLiteral("/NOREMOVE")}, dialogs);
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_FALSE(QFileInfo::exists(at("opt/fake/readme")));
-    EXPECT_TRUE(QFileInfo::exists(at("opt/fake/mnt/file")));
-    EXPECT_TRUE(outcome.details.contains(at("opt/fake/mnt/file") + QLatin1Char('\n')))
-        << outcome.details.toStdString();
+    for (const QString &file : kept) {
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        EXPECT_TRUE(outcome.details.contains(file + QLatin1Char('\n')))
+            << outcome.details.toStdString();
+    }
     QFile ran(at("ran"));
     EXPECT_TRUE(ran.open(QIODevice::WriteOnly));
 }
