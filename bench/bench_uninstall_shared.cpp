@@ -74,8 +74,7 @@ void sharedFilesStep(benchmark::State &state)
         const int exitCode = uninstaller::runUninstaller({QStringLiteral("/SILENT")}, settings);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.PauseTiming();
-        const int left =
-            int(settings.store.valueNames(reg::Root::LocalMachine, sharedKey).size());
+        const int left = int(settings.store.valueNames(reg::Root::LocalMachine, sharedKey).size());
         if (exitCode != 1 || left != lines / 2) {
             std::fprintf(stderr, "exit code %d, %d counts left\n", exitCode, left);
             state.SkipWithError("the run did not remove the files of count 1 and their counts");

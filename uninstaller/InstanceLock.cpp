@@ -68,8 +68,8 @@ QString InstanceLock::defaultDirectory()
         return runtime;
     // Without one (root through sudo, cron), a folder of this user's own in the temporary
     // folder; one that somebody else made first is not used.
-    const QString own = privateFolder(QDir::tempPath() + QStringLiteral("/hvun-")
-                                      + QString::number(::geteuid()));
+    const QString own =
+        privateFolder(QDir::tempPath() + QStringLiteral("/hvun-") + QString::number(::geteuid()));
     if (!own.isEmpty())
         return own;
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);

@@ -332,7 +332,8 @@ bool reachesARefusedFolder(const QByteArray &form)
 {
     if (isRefusedFolderElsewhere(form, false))
         return true;
-    for (qsizetype slash = form.lastIndexOf('/'); slash > 0; slash = form.lastIndexOf('/', slash - 1))
+    for (qsizetype slash = form.lastIndexOf('/'); slash > 0;
+         slash = form.lastIndexOf('/', slash - 1))
         if (isRefusedFolderElsewhere(form.left(slash), true))
             return true;
     return false;

@@ -669,8 +669,8 @@ TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
     const int foreign = ::open(held.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_GE(foreign, 0);
     ASSERT_EQ(::flock(foreign, LOCK_EX | LOCK_NB), 0);
-    const QByteArray ownFolder = QFile::encodeName(shared) + "/hvun-"
-                                 + QByteArray::number(::geteuid());
+    const QByteArray ownFolder =
+        QFile::encodeName(shared) + "/hvun-" + QByteArray::number(::geteuid());
     const bool squatted = ::geteuid() == 0; // somebody else made this user's folder first
     int squatterLock = -1;
     if (squatted) {
@@ -701,8 +701,8 @@ TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
 
     EXPECT_EQ(exitCode, 1);
     EXPECT_FALSE(product.exists(QStringLiteral("opt/fake/readme")));
-    EXPECT_EQ(folder, squatted ? product.path(QStringLiteral("cache"))
-                               : QString::fromLocal8Bit(ownFolder));
+    EXPECT_EQ(folder,
+              squatted ? product.path(QStringLiteral("cache")) : QString::fromLocal8Bit(ownFolder));
     struct stat info;
     ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_EQ(info.st_uid, ::geteuid());
@@ -717,7 +717,8 @@ const char *const namespaceFolder = "UNINSTALL_TEST_NAMESPACE";
 bool writeAll(const char *path, const QByteArray &text)
 {
     const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    const bool written = fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    const bool written =
+        fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
     if (fd >= 0)
         ::close(fd);
     return written;
@@ -746,12 +747,11 @@ int runInMountNamespace(const char *inner, const QList<std::pair<QByteArray, QBy
     const bool asRoot = ::geteuid() == 0;
     const pid_t child = ::fork();
     if (child == 0) {
-        const bool made =
-            asRoot ? ::unshare(CLONE_NEWNS) == 0
-                   : ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0
-                         && writeAll("/proc/self/setgroups", "deny")
-                         && writeAll("/proc/self/uid_map", uidMap)
-                         && writeAll("/proc/self/gid_map", gidMap);
+        const bool made = asRoot ? ::unshare(CLONE_NEWNS) == 0
+                                 : ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0
+                                       && writeAll("/proc/self/setgroups", "deny")
+                                       && writeAll("/proc/self/uid_map", uidMap)
+                                       && writeAll("/proc/self/gid_map", gidMap);
         if (!made || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             ::_exit(77);
         for (const auto &[source, target] : binds)
@@ -796,8 +796,8 @@ TEST(UninstallConfinement, HomesFromTheUserDatabaseAndOtherMountsInANamespace)
     ASSERT_TRUE(users.open(QIODevice::WriteOnly));
     users.write(passwd.readAll() + "someone:x:4242:4242::" + top + "/srv/someone:/bin/sh\n");
     users.close();
-    for (const char *each : {"srv/someone/.ssh/authorized_keys", "home/precious",
-                             "opt/fake/readme", "elsewhere/file"}) {
+    for (const char *each : {"srv/someone/.ssh/authorized_keys", "home/precious", "opt/fake/readme",
+                             "elsewhere/file"}) {
         QFile file(folder.filePath(QString::fromLatin1(each)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("kept");
@@ -808,11 +808,12 @@ TEST(UninstallConfinement, HomesFromTheUserDatabaseAndOtherMountsInANamespace)
     environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     environment.remove(QStringLiteral("XDG_DATA_HOME"));
     environment.remove(QStringLiteral("XDG_CACHE_HOME"));
-    const int status = runInMountNamespace(
-        "InsideTheNamespace",
-        {{top + "/passwd", "/etc/passwd"}, {top + "/home", top + "/opt/bound"},
-         {"/etc", top + "/opt/etc-bind"}, {top + "/elsewhere", top + "/opt/fake/bound"}},
-        {top + "/opt/fake/mnt"}, environment);
+    const int status = runInMountNamespace("InsideTheNamespace",
+                                           {{top + "/passwd", "/etc/passwd"},
+                                            {top + "/home", top + "/opt/bound"},
+                                            {"/etc", top + "/opt/etc-bind"},
+                                            {top + "/elsewhere", top + "/opt/fake/bound"}},
+                                           {top + "/opt/fake/mnt"}, environment);
     if (status == 77)
         GTEST_SKIP() << "no mount namespace can be made here (needs root, or user namespaces)";
     EXPECT_EQ(status, 0) << "the test inside the namespace failed: see its output above";
@@ -835,7 +836,8 @@ TEST(UninstallConfinement, InsideTheNamespace)
     UninstallContent content = product.standardContent();
     content.files.push_back(ByteString(QFile::encodeName(at("srv/someone/.ssh/authorized_keys"))));
     content.files.push_back(ByteString(QFile::encodeName(at("opt/bound/precious"))));
-    EXPECT_TRUE(PathPolicy::acceptsRoot(ByteString(QFile::encodeName(at("srv/someone/apps/fake")))));
+    EXPECT_TRUE(
+        PathPolicy::acceptsRoot(ByteString(QFile::encodeName(at("srv/someone/apps/fake")))));
     expectRootsJudged(product, content,
                       {
                           {at("srv/someone"), false},      // another user's home

@@ -151,7 +151,8 @@ TEST(UninstallMends, EveryWindowShowsNamesAsOneLine)
     FakeProduct product;
     UninstallContent content = product.standardContent();
     content.backups.clear();
-    content.productName = "Fake\nProduct \xe2\x80\xae" "exe.txt";
+    content.productName = "Fake\nProduct \xe2\x80\xae"
+                          "exe.txt";
     const QString odd = QStringLiteral("opt/fake/lib/a\nb\u202Ec.so");
     product.makeFile(odd);
     product.setSharedCount(odd, QStringLiteral("1"));

@@ -189,8 +189,8 @@ TEST_F(StoreTest, ChangesManyValuesInOneWrite)
     ASSERT_TRUE(store.setValue(hkcu, "Counts", "Gone", "2"));
     // Names without regard to case, in order: a value set, deleted and set again is there.
     const QList<std::pair<QString, std::optional<QString>>> changes = {
-        {"LOWER", QString("0")}, {"gone", std::nullopt},  {"New", QString("n")},
-        {"Again", QString("a")}, {"AGAIN", std::nullopt}, {"again", QString("b")},
+        {"LOWER", QString("0")},   {"gone", std::nullopt},  {"New", QString("n")},
+        {"Again", QString("a")},   {"AGAIN", std::nullopt}, {"again", QString("b")},
         {"Missing", std::nullopt},
     };
     EXPECT_TRUE(store.changeValues(hkcu, "Counts", changes));
