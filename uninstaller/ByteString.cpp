@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace uninstaller {
 
@@ -173,9 +174,11 @@ void ByteString::readLine(int *pos, ByteString &out, bool raw) const
     }
     std::size_t lineEnd = end;
     if (!raw) {
-        const std::size_t nul = m_bytes.find('\0', start);
-        if (nul != std::string::npos && nul < lineEnd)
-            lineEnd = nul;
+        // Searched within the line only: a search to the end would make reading every line of
+        // a large block quadratic.
+        const std::size_t nul = std::string_view(m_bytes).substr(start, end - start).find('\0');
+        if (nul != std::string_view::npos)
+            lineEnd = start + nul;
     }
     out.m_bytes = m_bytes.substr(start, lineEnd - start);
     *pos = int(end + 2);

@@ -204,6 +204,11 @@ QByteArray oneLine(const QByteArray &bytes)
     return out;
 }
 
+QString shownText(const QByteArray &bytes)
+{
+    return QString::fromUtf8(oneLine(bytes));
+}
+
 ProgressWindow::ProgressWindow(const FailureLists &failures) : m_failures(failures)
 {
     setObjectName(QStringLiteral("progressWindow"));

@@ -16,6 +16,8 @@ inline const QString caption = QStringLiteral("Halvesk Uninstaller");
 // separators, format characters and bytes that are not UTF-8 become C-style escapes ("\\",
 // "\n", "\x1b", "\u2028"), so that a name holding a line break reads as one entry.
 QByteArray oneLine(const QByteArray &bytes);
+// oneLine as text: how every window shows a product name or a path.
+QString shownText(const QByteArray &bytes);
 
 // What could not be removed, each entry a path (as oneLine shows it) followed by CR LF.
 struct FailureLists
@@ -95,8 +97,9 @@ private:
     QPlainTextEdit *m_edit = nullptr;
 };
 
-// The question for one shared file; it ends only by one of its four buttons, with that
-// button's id as the result. A path too long for the question's place is elided in its middle.
+// The question for one shared file (its path as shownText gives it); it ends only by one of its
+// four buttons, with that button's id as the result. A path too long for the question's place
+// is elided in its middle.
 class SharedFileDialog : public QDialog
 {
     Q_OBJECT

@@ -139,6 +139,9 @@ int FileSystem::copyFile(const QByteArray &from, const QByteArray &to)
         return errno;
     if (!S_ISREG(info.st_mode))
         return EINVAL;
+    // A copy that anybody else could have put or changed is not taken for the original.
+    if (info.st_uid != 0 && info.st_uid != ::geteuid())
+        return EPERM;
     QByteArray leaf;
     Folder target(openParent(to, leaf));
     if (target.fd() < 0)
@@ -149,7 +152,7 @@ int FileSystem::copyFile(const QByteArray &from, const QByteArray &to)
     for (int attempt = 0; out < 0 && attempt < 100; ++attempt) {
         temporary = ".hvun_restoring_" + QByteArray::number(attempt);
         out = ::openat(target.fd(), temporary.constData(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 07777);
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0777);
         if (out < 0 && errno != EEXIST)
             return errno;
     }

@@ -20,7 +20,10 @@ public:
 
     virtual int removeFile(const QByteArray &path);
     virtual int removeDirectory(const QByteArray &path);
-    // Replaces `to` with a copy of `from` (through a temporary file beside `to`).
+    // Replaces `to` with a copy of `from` (through a temporary file beside `to`), made by and
+    // so owned by the running user, with the permission bits of `from` but never its
+    // set-user-ID, set-group-ID or sticky bit. EPERM when `from` is not owned by the running
+    // user or root, EINVAL when it is not a regular file.
     virtual int copyFile(const QByteArray &from, const QByteArray &to);
     virtual bool canRead(const QByteArray &path);
     // The last-write time in 100-nanosecond units since 1601, as the backups record it.

@@ -4,16 +4,44 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace uninstaller {
 
+namespace {
+
+// Whether `folder` is a real folder (not a link) of the running user that nobody else may
+// write to: a lock there cannot be held by anybody else.
+bool isPrivateFolder(const QString &folder)
+{
+    struct stat info;
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &info) == 0
+           && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
+           && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// `folder`, made with only its owner's rights when it is missing, when it is private.
+QString privateFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return QString();
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    return isPrivateFolder(folder) ? folder : QString();
+}
+
+} // namespace
+
 InstanceLock::InstanceLock(const QString &directory, const QByteArray &productName)
 {
+    if (directory.isEmpty())
+        return;
     const QByteArray path =
         QFile::encodeName(directory) + '/' + productFileName("hvun_", productName, "_mutex.lock");
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -36,7 +64,17 @@ InstanceLock::~InstanceLock()
 QString InstanceLock::defaultDirectory()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+    if (isPrivateFolder(runtime))
+        return runtime;
+    // Without one (root through sudo, cron), a folder of this user's own in the temporary
+    // folder; one that somebody else made first is not used.
+    const QString own =
+        privateFolder(QDir::tempPath() + QStringLiteral("/hvun-") + QString::number(::geteuid()));
+    if (!own.isEmpty())
+        return own;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QDir().mkpath(cache);
+    return isPrivateFolder(cache) ? cache : QString();
 }
 
 } // namespace uninstaller

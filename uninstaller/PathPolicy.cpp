@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <optional>
 #include <tuple>
+#include <utility>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace uninstaller {
@@ -38,20 +43,27 @@ struct AreaRule
     const char *patterns; // blank separated; "*" is any one name, "~" each home
     Kind kind;
     bool systemNamesBelow = false;
+    // Whether a root directly below the area may be a single file: where a local install puts
+    // its programs and libraries. Elsewhere a root that exists must be a folder, unless it lies
+    // inside a product's own folder (two names or more below the area).
+    bool filesDirectly = false;
 };
 
 const AreaRule areaRules[] = {
+    // The program and library folders of the system (and of each layout's word size) are
+    // the package manager's at every depth.
     {"/ /bin /boot /dev /etc /home /lib /lib32 /lib64 /libx32 /lost+found /media /proc /run "
-     "/sbin /snap /sys /usr /var",
+     "/sbin /snap /sys /usr /var /usr/bin /usr/sbin /usr/lib32 /usr/lib64 /usr/libx32 "
+     "/usr/local/lib32 /usr/local/lib64 /usr/local/libx32",
      Kind::System},
     // Any other top-level folder (/opt, /srv, /mnt, /tmp, a disk's own folder) holds products.
-    {"/* /media/* /etc/opt /var/opt /var/tmp /usr/local /usr/local/bin /usr/local/etc "
-     "/usr/local/games /usr/local/man /usr/local/sbin /usr/local/src /usr/bin /usr/games "
-     "/usr/sbin /usr/src ~/.local/bin ~/opt",
+    {"/* /media/* /etc/opt /var/opt /var/tmp /usr/local /usr/local/etc /usr/local/man "
+     "/usr/local/src /usr/games /usr/src ~/opt",
      Kind::Products},
-    {"/usr/local/include /usr/local/lib /usr/local/lib32 /usr/local/lib64 /usr/local/libexec "
-     "/usr/local/libx32 /usr/local/share /usr/include /usr/lib /usr/lib32 /usr/lib64 "
-     "/usr/libexec /usr/libx32 /usr/share ~/.local/lib ~/.local/share",
+    {"/usr/local/bin /usr/local/games /usr/local/sbin ~/.local/bin", Kind::Products, false, true},
+    {"/usr/local/lib ~/.local/lib", Kind::Products, true, true},
+    {"/usr/local/include /usr/local/libexec /usr/local/share /usr/include /usr/lib /usr/libexec "
+     "/usr/share ~/.local/share",
      Kind::Products, true},
     {"/root /home/* ~", Kind::Home},
 };
@@ -61,6 +73,7 @@ struct Area
     QList<QByteArray> names; // "*" matches any one name
     Kind kind;
     bool systemNamesBelow;
+    bool filesDirectly;
     bool literal; // without "*"
 };
 
@@ -150,10 +163,38 @@ QList<QByteArray> homes()
     return all;
 }
 
+// The home of every user in the user database, wherever it lies (a bounded number of users).
+QList<QByteArray> everyUsersHome()
+{
+    QList<QByteArray> all;
+    ::setpwent();
+    for (int count = 0; count < 100000; ++count) {
+        const passwd *user = ::getpwent();
+        if (!user)
+            break;
+        if (user->pw_dir && *user->pw_dir)
+            all.append(QByteArray(user->pw_dir));
+    }
+    ::endpwent();
+    return all;
+}
+
+// A folder of the system by its identity, so that the same folder reached by another path (a
+// bind mount) is known as well.
+struct FolderIdentity
+{
+    dev_t device;
+    ino_t inode;
+    QByteArray path;
+    bool wholeArea; // refused at every depth: nothing below another path to it is a root
+};
+
 struct Policy
 {
     QList<Area> areas;
     QList<QByteArray> folders; // never a root, and never held by one
+    QList<QByteArray> homes;   // every user's: never held by a root, nor a dot-folder in one
+    QList<FolderIdentity> identities;
 };
 
 void addFolder(QList<QByteArray> &folders, const QByteArray &path)
@@ -172,8 +213,9 @@ void addFolder(QList<QByteArray> &folders, const QString &path)
 // Adds the area at `pattern` and, for a products area or a home, the place its links lead
 // to (/opt -> var/opt, /home -> var/home); a system area is taken as written, as its target
 // may be a products area (/lib -> usr/lib).
-void addArea(Policy &policy, const QByteArray &pattern, Kind kind, bool systemNamesBelow)
+void addArea(Policy &policy, const QByteArray &pattern, const AreaRule &rule)
 {
+    const Kind kind = rule.kind;
     const QList<QByteArray> names = namesOf(pattern);
     const qsizetype star = names.indexOf("*");
     const QList<QByteArray> fixed = star < 0 ? names : names.first(star);
@@ -184,10 +226,26 @@ void addArea(Policy &policy, const QByteArray &pattern, Kind kind, bool systemNa
             spellings.append(namesOf(resolved) + names.mid(fixed.size()));
     }
     for (const QList<QByteArray> &spelling : spellings) {
-        policy.areas.append(Area{spelling, kind, systemNamesBelow, star < 0});
+        policy.areas.append(
+            Area{spelling, kind, rule.systemNamesBelow, rule.filesDirectly, star < 0});
         if (star < 0 && !policy.folders.contains(pathOf(spelling)))
             policy.folders.append(pathOf(spelling));
     }
+}
+
+// The identity of each real folder (not a link) among the refused folders and areas.
+void addIdentities(Policy &policy)
+{
+    const auto add = [&policy](const QByteArray &path, bool wholeArea) {
+        struct stat info;
+        if (::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode))
+            policy.identities.append({info.st_dev, info.st_ino, path, wholeArea});
+    };
+    for (const Area &area : std::as_const(policy.areas))
+        if (area.literal)
+            add(pathOf(area.names), area.kind == Kind::System);
+    for (const QByteArray &folder : std::as_const(policy.folders) + policy.homes)
+        add(folder, false);
 }
 
 // Made once per run (the environment does not change while it runs).
@@ -203,23 +261,28 @@ const Policy &policy()
         for (const AreaRule &rule : areaRules)
             for (const QByteArray &pattern : QByteArray(rule.patterns).split(' ')) {
                 if (!pattern.startsWith('~')) {
-                    addArea(made, pattern, rule.kind, rule.systemNamesBelow);
+                    addArea(made, pattern, rule);
                     continue;
                 }
                 for (const QByteArray &home : homeForms)
-                    addArea(made, home + pattern.mid(1), rule.kind, rule.systemNamesBelow);
+                    addArea(made, home + pattern.mid(1), rule);
             }
         const QByteArray temporary = QFile::encodeName(QDir::cleanPath(QDir::tempPath()));
         for (const QByteArray &form :
              formsOf(PathPolicy::normalized(ByteString(temporary.constData()))))
-            addArea(made, form, Kind::Products, false);
+            addArea(made, form, AreaRule{"", Kind::Products});
         const QByteArray runtime =
             PathPolicy::normalized(ByteString(qgetenv("XDG_RUNTIME_DIR").constData()));
         if (!runtime.isEmpty())
-            addArea(made, runtime, Kind::System, false);
+            addArea(made, runtime, AreaRule{"", Kind::System});
         for (QStandardPaths::StandardLocation location : userLocations)
             for (const QString &path : QStandardPaths::standardLocations(location))
                 addFolder(made.folders, path);
+        for (const QByteArray &home : homes() + everyUsersHome())
+            for (const QByteArray &form : formsOf(PathPolicy::normalized(ByteString(home))))
+                if (form != "/" && !made.homes.contains(form))
+                    made.homes.append(form);
+        addIdentities(made);
         return made;
     }();
     return made;
@@ -250,6 +313,32 @@ bool isSystemName(const QByteArray &name)
            || name.startsWith("perl");
 }
 
+// Whether `path` (or, with `below`, a folder on the way to it) is one of the refused folders
+// by another path: a bind mount of it.
+bool isRefusedFolderElsewhere(const QByteArray &path, bool below)
+{
+    struct stat info;
+    if (::stat(path.constData(), &info) != 0)
+        return false;
+    for (const FolderIdentity &folder : policy().identities)
+        if (folder.device == info.st_dev && folder.inode == info.st_ino && folder.path != path
+            && (!below || folder.wholeArea))
+            return true;
+    return false;
+}
+
+// Whether the root `form` is, or lies below, another path to a refused folder.
+bool reachesARefusedFolder(const QByteArray &form)
+{
+    if (isRefusedFolderElsewhere(form, false))
+        return true;
+    for (qsizetype slash = form.lastIndexOf('/'); slash > 0;
+         slash = form.lastIndexOf('/', slash - 1))
+        if (isRefusedFolderElsewhere(form.left(slash), true))
+            return true;
+    return false;
+}
+
 // Whether the form of a root (normalized, absolute) may be a product's own.
 bool acceptsForm(const QByteArray &form)
 {
@@ -257,6 +346,8 @@ bool acceptsForm(const QByteArray &form)
     for (const QByteArray &folder : rules.folders)
         if (isInside(folder, form))
             return false; // one of the system's or the user's folders, or one that holds one
+    if (reachesARefusedFolder(form))
+        return false;
     const QList<QByteArray> names = namesOf(form);
     const Area *deepest = nullptr;
     for (const Area &area : rules.areas) {
@@ -271,10 +362,52 @@ bool acceptsForm(const QByteArray &form)
     }
     if (!deepest || deepest->kind == Kind::System || names.size() == deepest->names.size())
         return false;
+    for (const QByteArray &home : rules.homes) {
+        if (isInside(home, form))
+            return false; // a user's home, or a folder that holds one
+        // A user's dot-folder (keys, autostart, services), unless a products area lies in it
+        // (the running user's ~/.local/share).
+        if (isInside(form, home) && form.at(home.size() + 1) == '.'
+            && deepest->names.size() <= namesOf(home).size())
+            return false;
+    }
     const QByteArray &name = names[deepest->names.size()];
+    const bool directly = names.size() == deepest->names.size() + 1;
+    // A root that exists must be a folder, unless single files belong there.
+    struct stat info;
+    if (directly && !deepest->filesDirectly && ::stat(form.constData(), &info) == 0
+        && !S_ISDIR(info.st_mode))
+        return false;
+    // A library directly in /usr/lib is the system's, whether it is there yet or not.
+    if (directly && deepest->literal && pathOf(deepest->names) == "/usr/lib"
+        && name.contains(".so"))
+        return false;
     if (deepest->kind == Kind::Home)
         return !name.startsWith('.');
     return !deepest->systemNamesBelow || !isSystemName(name);
+}
+
+// The mount that `path` lies on: its file system's device and, where the kernel tells it, the
+// mount's own id (a bind mount within one file system keeps the device).
+std::optional<std::pair<dev_t, std::uint64_t>> mountOf(const QByteArray &path)
+{
+    struct statx info;
+    if (::statx(AT_FDCWD, path.constData(), 0, STATX_MNT_ID, &info) != 0)
+        return std::nullopt;
+    return std::pair(makedev(info.stx_dev_major, info.stx_dev_minor),
+                     (info.stx_mask & STATX_MNT_ID) ? std::uint64_t(info.stx_mnt_id) : 0);
+}
+
+// Whether the folder of `path`, inside `root`, lies on the root's mount: a file system (or a
+// bind mount) mounted below the root is not the product's. Whatever is not there passes:
+// nothing to remove.
+bool onTheMountOf(const QByteArray &path, const QByteArray &root)
+{
+    if (path == root)
+        return true;
+    const auto folder = mountOf(path.left(path.lastIndexOf('/')));
+    const auto top = mountOf(root);
+    return !folder || !top || *folder == *top;
 }
 
 // An area itself, or a folder that is never a root.
@@ -341,7 +474,7 @@ bool PathPolicy::allows(const ByteString &path) const
     if (text.isEmpty() || isRefused(text))
         return false;
     for (const QByteArray &root : m_roots)
-        if (isInside(text, root))
+        if (isInside(text, root) && onTheMountOf(text, root))
             return true;
     return false;
 }

@@ -8,8 +8,9 @@
 
 namespace uninstaller {
 
-// Where the uninstaller may remove or restore: inside the given roots, never a relative path,
-// one with "." or ".." in it, or one of the refused folders itself.
+// Where the uninstaller may remove or restore: inside the given roots and on the mount of the
+// root that holds it, never a relative path, one with "." or ".." in it, or one of the refused
+// folders itself.
 class PathPolicy
 {
 public:
@@ -26,7 +27,10 @@ public:
     // that lies inside a folder where products go (/opt/NAME, /usr/local/..., /usr/lib/NAME,
     // a home's own folders and ~/.local/share/NAME, the temporary folder...), below a name
     // that the system does not use there, and neither is nor holds one of the system's or the
-    // user's folders; taken as written and with its links resolved, both must pass.
+    // user's folders, nor any user's home (from the user database) or a dot-folder in one, nor
+    // is the same folder as one of them by another path (a bind mount); one that exists is a
+    // folder, except in a program or library folder of /usr/local or ~/.local and inside a
+    // product's own folder; taken as written and with its links resolved, both must pass.
     static bool acceptsRoot(const ByteString &root);
 
     // An absolute path without empty, "." or ".." names (one trailing "/" is dropped); empty

@@ -16,12 +16,14 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace uninstaller {
@@ -60,6 +62,13 @@ bool holdsOnly(const QByteArray &folder, const QByteArray &path)
     }
     ::closedir(listing);
     return only;
+}
+
+// Whether a removal failed with an error that the removal at the next boot cures: the file is
+// in use now. A refusal (EACCES, EPERM, EROFS) would refuse the boot removal as well.
+bool isInUse(int error)
+{
+    return error == EBUSY || error == ETXTBSY;
 }
 
 // No version resources on Linux: no version information, which counts as version 0.0.
@@ -181,7 +190,7 @@ int Run::exec()
     if (!lock.acquired())
         return 0;
     if (!m_silent
-        && forms::msgBox(QStringLiteral("This will remove ") + textOf(m_info.productName)
+        && forms::msgBox(QStringLiteral("This will remove ") + shownText(product)
                              + QStringLiteral(" from your system, do you want to continue?"),
                          forms::YesNo | forms::Question, caption)
                != forms::Yes)
@@ -192,7 +201,7 @@ int Run::exec()
         return 0;
     if (!m_silent) {
         m_window = std::make_unique<ProgressWindow>(m_failures);
-        m_window->setTitleLine(QStringLiteral("Removing ") + textOf(m_info.productName)
+        m_window->setTitleLine(QStringLiteral("Removing ") + shownText(product)
                                + QStringLiteral(" from your system..."));
         QObject::connect(m_window.get(), &ProgressWindow::closeRequested,
                          [this] { m_closeRequested = true; });
@@ -223,11 +232,13 @@ int Run::exec()
 
 int Run::finish()
 {
-    // The running program's file can go at once; it may have been listed among the files.
+    // The running program's file can go at once; it may have been listed among the files. Only
+    // a file in use waits for the boot: a removal refused for lack of rights would be refused
+    // then as well.
     const int ownFile = m_noRemove ? 0 : m_fs.removeFile(m_settings.programPath);
     bool ownFileAtBoot = false;
     if (ownFile != 0 && ownFile != ENOENT) {
-        ownFileAtBoot = deleteAtReboot(m_settings.programPath);
+        ownFileAtBoot = isInUse(ownFile) && deleteAtReboot(m_settings.programPath);
         if (!ownFileAtBoot)
             FailureLists::add(m_failures.files, m_settings.programPath);
     }
@@ -236,7 +247,6 @@ int Run::finish()
     for (const QByteArray &path : std::as_const(m_locked))
         if (path.size() > 3)
             deleteAtReboot(path);
-    m_rebootNeeded = !m_locked.isEmpty();
     m_stepsDone = true;
     if (m_silent)
         return 1;
@@ -268,8 +278,8 @@ void Run::removeOwnFolder(bool ownFileAtBoot)
         return;
     // Still there with this program's file, which goes at the next boot: the folder follows
     // it then ("r" removes a folder only when it is empty), unless it holds anything else.
-    if (ownFileAtBoot && holdsOnly(m_ownFolder, m_settings.programPath)
-        && deleteAtReboot(m_ownFolder))
+    if ((error == ENOTEMPTY || error == EEXIST) && ownFileAtBoot
+        && holdsOnly(m_ownFolder, m_settings.programPath) && deleteAtReboot(m_ownFolder))
         return;
     FailureLists::add(m_failures.directories, m_ownFolder);
 }
@@ -290,22 +300,44 @@ void Run::sharedFilesStep()
 {
     if (m_info.sharedLines.empty())
         return;
+    const QString key = QString::fromLatin1(sharedCountsKey);
     reg::Key counts;
-    if (reg::openKey(reg::Key(reg::Root::LocalMachine, m_settings.store),
-                     QString::fromLatin1(sharedCountsKey), reg::Access::ReadWrite, counts)
+    if (reg::openKey(reg::Key(reg::Root::LocalMachine, m_settings.store), key,
+                     reg::Access::ReadWrite, counts)
         != reg::Success)
         return;
+    reg::closeKey(counts);
+    // The counts are read once and written back in one batch at the end, and before each
+    // question, so that what was done before it is kept whatever ends the run there. A count
+    // changed here is read from this copy when a path comes again.
+    reg::Store store = m_settings.store;
+    QHash<QString, QString> stored; // by the name case-folded, as the store compares names
+    for (const auto &[name, value] : store.values(reg::Root::LocalMachine, key))
+        if (!stored.contains(name.toCaseFolded())) // the store answers the first of a name
+            stored.insert(name.toCaseFolded(), value);
+    QList<std::pair<QString, std::optional<QString>>> changes;
+    const auto write = [&] {
+        if (!changes.isEmpty())
+            store.changeValues(reg::Root::LocalMachine, key, changes);
+        changes.clear();
+    };
+    const auto change = [&](const QString &name, const std::optional<QString> &count) {
+        if (count)
+            stored.insert(name.toCaseFolded(), *count);
+        else
+            stored.remove(name.toCaseFolded());
+        changes.append({name, count});
+    };
     for (const ByteString &path : m_info.sharedLines) {
         const QString name = textOf(path);
-        QString stored;
         bool known = false;
         uint count = 0;
-        if (reg::queryValue(counts, name, stored) == reg::Success)
-            count = stored.trimmed().toUInt(&known, 10);
+        if (const auto found = stored.constFind(name.toCaseFolded()); found != stored.constEnd())
+            count = found->trimmed().toUInt(&known, 10);
         if (!known)
             continue; // no registered count: the file may be another program's, so it stays
         if (count >= 2) {
-            reg::setValue(counts, name, QString::number(count - 1));
+            change(name, QString::number(count - 1));
             continue;
         }
         bool remove = false;
@@ -317,7 +349,8 @@ void Run::sharedFilesStep()
         } else if (m_yesToAll) {
             remove = true;
         } else {
-            SharedFileDialog question(name, m_window.get());
+            write();
+            SharedFileDialog question(shownText(pathOf(path)), m_window.get());
             const int answer = forms::showModal(question);
             remove = answer == SharedFileDialog::Yes || answer == SharedFileDialog::YesToAll;
             m_yesToAll = answer == SharedFileDialog::YesToAll;
@@ -331,11 +364,11 @@ void Run::sharedFilesStep()
         }
         // The count goes only with the file: one that stays, whatever kept it, keeps count 0.
         if (remove && removeSharedFile(path))
-            reg::deleteValue(counts, name);
+            change(name, std::nullopt);
         else
-            reg::setValue(counts, name, QStringLiteral("0"));
+            change(name, QStringLiteral("0"));
     }
-    reg::closeKey(counts);
+    write();
 }
 
 bool Run::removeSharedFile(const ByteString &path)
@@ -354,7 +387,7 @@ bool Run::removeSharedFile(const ByteString &path)
     if (error == 0 || error == ENOENT)
         return true;
     FailureLists::add(m_failures.files, pathOf(path));
-    if (error == EBUSY || error == ETXTBSY)
+    if (isInUse(error))
         m_locked.append(pathOf(path));
     return false;
 }
@@ -410,7 +443,7 @@ void Run::filesStep()
         if (error == 0 || error == ENOENT)
             continue;
         FailureLists::add(m_failures.files, pathOf(path));
-        if (error == EBUSY || error == ETXTBSY)
+        if (isInUse(error))
             m_locked.append(pathOf(path));
     }
 }
@@ -528,7 +561,10 @@ bool Run::deleteAtReboot(const QByteArray &path)
     BootRemoval removal(m_settings.bootDirectory.isEmpty() ? BootRemoval::defaultDirectory()
                                                            : m_settings.bootDirectory,
                         pathOf(m_info.productName));
-    return removal.schedule(path);
+    // The restart is offered only when it removes something.
+    const bool scheduled = removal.schedule(path);
+    m_rebootNeeded = m_rebootNeeded || scheduled;
+    return scheduled;
 }
 
 void Run::promptReboot()

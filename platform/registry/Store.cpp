@@ -105,6 +105,19 @@ QStringList Store::valueNames(Root root, const QString &path) const
     return names;
 }
 
+QList<std::pair<QString, QString>> Store::values(Root root, const QString &path) const
+{
+    detail::Node tree;
+    const detail::Node *key = keyAt(m_directory, root, path, tree);
+    return key ? key->values : QList<std::pair<QString, QString>>();
+}
+
+bool Store::changeValues(Root root, const QString &path,
+                         const QList<std::pair<QString, std::optional<QString>>> &changes)
+{
+    return detail::changeValues(m_directory, root, path, changes) == Success;
+}
+
 bool Store::deleteValue(Root root, const QString &path, const QString &name)
 {
     return detail::deleteValue(m_directory, root, path, name) == Success;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace platform::registry {
 
@@ -47,6 +48,14 @@ public:
     // Names of the subkeys and values of a key, in the order created; empty for a missing key.
     QStringList subKeys(Root root, const QString &path) const;
     QStringList valueNames(Root root, const QString &path) const;
+
+    // The values of a key, name and text in the order created, from one read; empty for a
+    // missing key.
+    QList<std::pair<QString, QString>> values(Root root, const QString &path) const;
+    // Sets each named value of an existing key to its text, or deletes it (nothing), in order,
+    // with one write of the file: for changes to many values at once.
+    bool changeValues(Root root, const QString &path,
+                      const QList<std::pair<QString, std::optional<QString>>> &changes);
 
     bool deleteValue(Root root, const QString &path, const QString &name);
     // Deletes a key with its values; fails when it has subkeys, does not exist or is the root.

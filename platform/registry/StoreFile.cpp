@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -449,6 +450,50 @@ Status deleteValue(const QString &directory, Root root, const QString &path, con
             return NotFound;
         key->values.removeAt(index);
         changed = true;
+        return Success;
+    });
+}
+
+Status changeValues(const QString &directory, Root root, const QString &path,
+                    const QList<ValueChange> &changes)
+{
+    const std::optional<QStringList> names = splitPath(path);
+    if (!names)
+        return InvalidParameter;
+    return editRoot(directory, root, [&](Node &top, bool &changed) {
+        Node *key = findKey(top, *names);
+        if (!key)
+            return NotFound;
+        // Each name looked up once through an index: a batch may hold many thousands.
+        QHash<QString, qsizetype> index;
+        for (qsizetype i = 0; i < key->values.size(); ++i)
+            index.insert(key->values[i].first.toCaseFolded(), i);
+        QList<bool> deleted(key->values.size(), false);
+        for (const ValueChange &change : changes) {
+            const QString folded = change.first.toCaseFolded();
+            const auto found = index.constFind(folded);
+            const qsizetype at = found == index.constEnd() ? -1 : *found;
+            if (!change.second) {
+                if (at >= 0) {
+                    deleted[at] = true;
+                    index.remove(folded);
+                    changed = true;
+                }
+            } else if (at < 0) {
+                index.insert(folded, key->values.size());
+                key->values.append({change.first, *change.second});
+                deleted.append(false);
+                changed = true;
+            } else if (key->values[at].second != *change.second) {
+                key->values[at].second = *change.second;
+                changed = true;
+            }
+        }
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < key->values.size(); ++i)
+            if (!deleted[i])
+                key->values[kept++] = std::move(key->values[i]);
+        key->values.resize(kept);
         return Success;
     });
 }

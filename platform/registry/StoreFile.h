@@ -66,5 +66,10 @@ Status setValue(const QString &directory, Root root, const QString &path, const 
                 const QString &value);
 Status deleteValue(const QString &directory, Root root, const QString &path, const QString &name);
 Status deleteKey(const QString &directory, Root root, const QString &path);
+// A value set to a text, or deleted (nothing).
+using ValueChange = std::pair<QString, std::optional<QString>>;
+// The changes to the values of one key, in order, in one write.
+Status changeValues(const QString &directory, Root root, const QString &path,
+                    const QList<ValueChange> &changes);
 
 } // namespace platform::registry::detail

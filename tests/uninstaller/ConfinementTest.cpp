@@ -9,15 +9,25 @@
 #include "tests/support/ScriptedMsgBox.h"
 #include "uninstaller/BootRemoval.h"
 #include "uninstaller/Dialogs.h"
+#include "uninstaller/InstanceLock.h"
 #include "uninstaller/PathPolicy.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcessEnvironment>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace uninstaller;
@@ -357,7 +367,7 @@ TEST(UninstallConfinement, SystemFoldersAreNeverInstallRoots)
     const QString temporary = QDir::tempPath();
     QFile::link(QStringLiteral("/usr"), product.path(QStringLiteral("usr-link")));
     QFile::link(home, product.path(QStringLiteral("home-link")));
-    const std::vector<RootCase> cases = {
+    std::vector<RootCase> cases = {
         {QStringLiteral("/"), false},
         {QStringLiteral("/usr"), false},
         {QStringLiteral("/usr/"), false},
@@ -394,6 +404,16 @@ TEST(UninstallConfinement, SystemFoldersAreNeverInstallRoots)
         {home + QStringLiteral("/.local/share/fake"), true},
         {QStringLiteral("/usr/local/bin/fake"), true}, // a single file as its own root
     };
+    // Every home of the user database, wherever it lies, and its dot-folders.
+    ::setpwent();
+    while (const passwd *user = ::getpwent()) {
+        const QString userHome = QString::fromLocal8Bit(user->pw_dir);
+        if (userHome.startsWith(QLatin1Char('/')) && userHome != QStringLiteral("/")) {
+            cases.push_back({userHome, false});
+            cases.push_back({userHome + QStringLiteral("/.ssh"), false});
+        }
+    }
+    ::endpwent();
     UninstallContent content = product.standardContent();
     expectRootsJudged(product, content, cases);
     // Silent: the same end without a message.
@@ -418,6 +438,8 @@ TEST(UninstallConfinement, SystemFoldersAtEveryDepthAreNeverInstallRoots)
     QDir(product.path(QString())).mkpath(QStringLiteral("var/opt"));
     ASSERT_EQ(
         ::symlink("var/opt", QFile::encodeName(product.path(QStringLiteral("linked-opt")))), 0);
+    QTemporaryFile singleFile(QDir::tempPath() + QStringLiteral("/hvun-root-XXXXXX"));
+    ASSERT_TRUE(singleFile.open());
     const std::vector<RootCase> cases = {
         // The system's own folders at every depth.
         {QStringLiteral("/usr/lib/x86_64-linux-gnu"), false},
@@ -471,6 +493,20 @@ TEST(UninstallConfinement, SystemFoldersAtEveryDepthAreNeverInstallRoots)
         {product.path(QStringLiteral("ssh-link")), false}, // links to them, resolved
         {product.path(QStringLiteral("etc-link/ssh")), false},
         {product.path(QStringLiteral("multiarch-link")), false},
+        // The library folders of every layout and the system's program folders, whole.
+        {QStringLiteral("/usr/lib64/x"), false},
+        {QStringLiteral("/usr/lib32/x"), false},
+        {QStringLiteral("/usr/libx32/x"), false},
+        {QStringLiteral("/lib64/x"), false},
+        {QStringLiteral("/usr/local/lib64/fake"), false},
+        {QStringLiteral("/usr/local/libx32/fake"), false},
+        {QStringLiteral("/usr/lib64/libc.so.6"), false},
+        {QStringLiteral("/usr/lib/libfake.so"), false}, // a library directly in /usr/lib
+        {QStringLiteral("/usr/bin/sudo"), false},
+        {QStringLiteral("/usr/sbin/sshd"), false},
+        {QStringLiteral("/usr/bin/fake/tool"), false},
+        {QStringLiteral("/sbin/fake"), false},
+        {singleFile.fileName(), false}, // a file that exists, where folders go
         // Folders a product may own.
         {QStringLiteral("/var/opt/fake"), true},
         {QStringLiteral("/etc/opt/fake"), true},
@@ -478,10 +514,365 @@ TEST(UninstallConfinement, SystemFoldersAtEveryDepthAreNeverInstallRoots)
         {QStringLiteral("/usr/share/fake"), true},
         {QStringLiteral("/usr/local/lib/fake"), true},
         {QStringLiteral("/usr/local/fake/lib/systemd"), true}, // inside the product's own
-        {QStringLiteral("/usr/lib/libfake.so"), true},
+        {QStringLiteral("/usr/lib/fake/libfake.so"), true},
+        {QStringLiteral("/usr/local/lib/libfake.so"), true}, // as the program's own install
+        {QStringLiteral("/usr/local/bin/help"), true},
+        {QStringLiteral("/opt/fake/bin/tool"), true},
         {home + QStringLiteral("/.local/lib/fake"), true},
         {home + QStringLiteral("/opt/fake"), true},
         {product.path(QStringLiteral("linked-opt/fake")), true}, // a link to a products' folder
     };
     expectRootsJudged(product, product.standardContent(), cases);
+}
+
+TEST(UninstallConfinement, ARestoreNeverMakesASetuidProgram)
+{
+    // Each backup lies in a folder that the product's user could write to; a restore run by
+    // root must not turn it into a program that runs with root's rights.
+    const uid_t self = ::geteuid();
+    struct Case
+    {
+        QString name;
+        mode_t mode;
+        bool theirs; // owned by somebody else: needs root to be made
+        bool restored;
+        mode_t restoredMode;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("setuid"), 04755, false, true, 0755},
+        {QStringLiteral("setgid-sticky"), 03750, false, true, 0750},
+        {QStringLiteral("plain"), 0644, false, true, 0644},
+        {QStringLiteral("theirs"), 0755, true, false, 0},
+        {QStringLiteral("theirs-setuid"), 04755, true, false, 0},
+    };
+    FakeProduct product;
+    UninstallContent content;
+    content.productName = "Fake Product";
+    content.roots = {product.bytes(QStringLiteral("opt/fake"))};
+    std::vector<Case> tried;
+    for (const Case &c : cases) {
+        if (c.theirs && self != 0)
+            continue; // only root gives a file away
+        const QString copy = QStringLiteral("opt/fake/backup/") + c.name;
+        const QString installed = QStringLiteral("opt/fake/lib/") + c.name;
+        product.makeFile(copy, "backup of " + c.name.toUtf8());
+        const QByteArray copyPath = QFile::encodeName(product.path(copy));
+        if (c.theirs) {
+            ASSERT_EQ(::chown(copyPath.constData(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(copyPath.constData(), c.mode), 0);
+        content.backups.push_back({product.bytes(copy), product.bytes(installed), 0, 0, 0, 0});
+        tried.push_back(c);
+    }
+    product.install(content);
+    ScriptedMsgBox boxes;
+    boxes.answer({forms::Yes, forms::Yes}); // continue; restore
+    ScriptedModalRunner dialogs;
+    const uninstall_test::Outcome outcome =
+        uninstall_test::runAndClose(product, {QStringLiteral("/NOREMOVE")}, dialogs);
+    EXPECT_EQ(outcome.exitCode, 1);
+    for (const Case &c : tried) {
+        const QString copy = product.path(QStringLiteral("opt/fake/backup/") + c.name);
+        const QByteArray installed =
+            QFile::encodeName(product.path(QStringLiteral("opt/fake/lib/") + c.name));
+        struct stat info;
+        const bool there = ::lstat(installed.constData(), &info) == 0;
+        EXPECT_EQ(there, c.restored) << c.name.toStdString();
+        // A copy that is not restored stays, listed: it may be the only one of the original.
+        EXPECT_EQ(QFileInfo::exists(copy), !c.restored) << c.name.toStdString();
+        EXPECT_EQ(outcome.details.contains(copy + QLatin1Char('\n')), !c.restored)
+            << c.name.toStdString() << outcome.details.toStdString();
+        if (!there)
+            continue;
+        EXPECT_EQ(info.st_mode & 07777, c.restoredMode) << c.name.toStdString();
+        EXPECT_EQ(info.st_uid, self) << c.name.toStdString();
+    }
+}
+
+TEST(UninstallConfinement, WhatStaysIsListedAndOnlyAFileInUseWaitsForTheBoot)
+{
+    // The program's own file fails as the case says; its folder is listed and keeps only it.
+    struct Case
+    {
+        const char *name;
+        int error;
+        bool scheduled;
+    };
+    const std::vector<Case> cases = {
+        {"in use", ETXTBSY, true},
+        {"no rights", EACCES, false},
+        {"not permitted", EPERM, false},
+        {"read-only", EROFS, false},
+    };
+    const QString restartText = QStringLiteral("To finalize the uninstallation your system needs "
+                                               "to be restarted. Do you want to reboot now?");
+    for (const Case &c : cases) {
+        FakeProduct product(QStringLiteral("opt/prod/bin/uninstaller"));
+        UninstallContent content = product.standardContent();
+        content.backups.clear();
+        content.roots.push_back(product.bytes(QStringLiteral("opt/prod")));
+        content.directories = {product.bytes(QStringLiteral("opt/fake/bin")),
+                               product.bytes(QStringLiteral("opt/prod/bin"))};
+        const QByteArray program = QFile::encodeName(product.programCopy());
+        product.fileSystem.fileErrors[program] = c.error;
+        product.install(content);
+        ScriptedMsgBox boxes;
+        boxes.answer({forms::Yes, forms::No}); // continue; no restart
+        ScriptedModalRunner dialogs;
+        const uninstall_test::Outcome outcome = uninstall_test::runAndClose(product, {}, dialogs);
+        EXPECT_EQ(outcome.exitCode, 1) << c.name;
+        const QString folder = product.path(QStringLiteral("opt/prod/bin"));
+        const QString entry = product.bootEntryText();
+        EXPECT_EQ(entry.contains(BootRemoval::escaped(program)), c.scheduled) << c.name;
+        EXPECT_EQ(entry.contains(BootRemoval::escaped(QFile::encodeName(folder)) + '\n'),
+                  c.scheduled)
+            << c.name << entry.toStdString();
+        // Whatever stays and is not scheduled is told.
+        EXPECT_EQ(outcome.details.contains(program + '\n'), !c.scheduled) << c.name;
+        EXPECT_EQ(outcome.details.contains(folder + '\n'), !c.scheduled) << c.name;
+        EXPECT_EQ(outcome.result.contains(QStringLiteral("Some elements couldn't be removed.")),
+                  !c.scheduled)
+            << c.name;
+        EXPECT_EQ(boxes.texts().contains(restartText), c.scheduled) << c.name;
+        EXPECT_EQ(product.restarts, 0) << c.name;
+    }
+
+    // Files in use that cannot be scheduled: listed, and no restart is offered for nothing.
+    FakeProduct product;
+    UninstallContent content = product.standardContent();
+    content.backups.clear();
+    const QString broken = QStringLiteral("opt/fake/line\nbreak");
+    product.makeFile(broken);
+    content.files = {product.bytes(broken)};
+    product.fileSystem.fileErrors[QFile::encodeName(product.path(broken))] = EBUSY;
+    product.install(content);
+    ScriptedMsgBox boxes;
+    boxes.answer({forms::Yes}); // continue
+    ScriptedModalRunner dialogs;
+    const uninstall_test::Outcome outcome =
+        uninstall_test::runAndClose(product, {QStringLiteral("/NOREMOVE")}, dialogs);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.details.contains(QStringLiteral("line\\nbreak\n")));
+    EXPECT_EQ(boxes.count(), 1) << boxes.texts().join(u'|').toStdString();
+    EXPECT_TRUE(product.bootEntryText().isEmpty());
+}
+
+TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
+{
+    // No runtime folder (root through sudo, cron): the temporary folder is everybody's, and a
+    // lock that anybody made there must not stop this user's run.
+    FakeProduct product;
+    const QString shared = product.path(QStringLiteral("shared-tmp"));
+    QDir().mkpath(shared);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QByteArray held = QFile::encodeName(shared) + "/hvun_Fake%20Product_mutex.lock";
+    const int foreign = ::open(held.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(foreign, 0);
+    ASSERT_EQ(::flock(foreign, LOCK_EX | LOCK_NB), 0);
+    const QByteArray ownFolder =
+        QFile::encodeName(shared) + "/hvun-" + QByteArray::number(::geteuid());
+    const bool squatted = ::geteuid() == 0; // somebody else made this user's folder first
+    int squatterLock = -1;
+    if (squatted) {
+        ASSERT_EQ(::mkdir(ownFolder.constData(), 0777), 0);
+        ASSERT_EQ(::chmod(ownFolder.constData(), 0777), 0);
+        ASSERT_EQ(::chown(ownFolder.constData(), 65534, 65534), 0);
+        squatterLock = ::open((ownFolder + "/hvun_Fake%20Product_mutex.lock").constData(),
+                              O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(squatterLock, 0);
+        ASSERT_EQ(::flock(squatterLock, LOCK_EX | LOCK_NB), 0);
+    }
+    const QByteArray saved[] = {qgetenv("TMPDIR"), qgetenv("XDG_RUNTIME_DIR"),
+                                qgetenv("XDG_CACHE_HOME")};
+    const char *const names[] = {"TMPDIR", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"};
+    qputenv("TMPDIR", QFile::encodeName(shared));
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(product.path(QStringLiteral("cache"))));
+    const QString folder = InstanceLock::defaultDirectory();
+    product.install(product.standardContent());
+    RunSettings settings = product.settings();
+    settings.lockDirectory.clear();
+    const int exitCode = runUninstaller({QStringLiteral("/SILENT")}, settings);
+    for (int i = 0; i < 3; ++i)
+        saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
+    ::close(foreign);
+    if (squatterLock >= 0)
+        ::close(squatterLock);
+
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_FALSE(product.exists(QStringLiteral("opt/fake/readme")));
+    EXPECT_EQ(folder,
+              squatted ? product.path(QStringLiteral("cache")) : QString::fromLocal8Bit(ownFolder));
+    struct stat info;
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_EQ(info.st_mode & 022, 0u);
+}
+
+namespace {
+
+const char *const namespaceFolder = "UNINSTALL_TEST_NAMESPACE";
+
+// Writes `text` to `path` in a child that may call only the system.
+bool writeAll(const char *path, const QByteArray &text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written =
+        fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    if (fd >= 0)
+        ::close(fd);
+    return written;
+}
+
+// Runs the test `inner` of this program again in a child process with a mount namespace of its
+// own (and, without root, a user namespace), after binding each (source, target) of `binds`
+// and mounting an empty file system on each of `empties`. The child's exit status; 77 when the
+// namespace or a mount could not be made here.
+int runInMountNamespace(const char *inner, const QList<std::pair<QByteArray, QByteArray>> &binds,
+                        const QList<QByteArray> &empties, const QProcessEnvironment &environment)
+{
+    // Everything the child needs is made before it starts: it only calls the system.
+    const QByteArray filter = QByteArray("--gtest_filter=UninstallConfinement.") + inner;
+    const QByteArray uidMap = "0 " + QByteArray::number(::geteuid()) + " 1";
+    const QByteArray gidMap = "0 " + QByteArray::number(::getegid()) + " 1";
+    QList<QByteArray> variables;
+    for (const QString &each : environment.toStringList())
+        variables.append(each.toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &each : variables)
+        envp.push_back(each.data());
+    envp.push_back(nullptr);
+    char exe[] = "/proc/self/exe";
+    char *argv[] = {exe, const_cast<char *>(filter.constData()), nullptr};
+    const bool asRoot = ::geteuid() == 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool made = asRoot ? ::unshare(CLONE_NEWNS) == 0
+                                 : ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0
+                                       && writeAll("/proc/self/setgroups", "deny")
+                                       && writeAll("/proc/self/uid_map", uidMap)
+                                       && writeAll("/proc/self/gid_map", gidMap);
+        if (!made || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(77);
+        for (const auto &[source, target] : binds)
+            if (::mount(source.constData(), target.constData(), nullptr, MS_BIND, nullptr) != 0)
+                ::_exit(77);
+        for (const QByteArray &target : empties)
+            if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=1m") != 0)
+                ::_exit(77);
+        ::execve(exe, argv, envp.data());
+        ::_exit(78);
+    }
+    if (child < 0)
+        return 77;
+    int status = 0;
+    for (int waited = 0; waited < 1200; ++waited) { // two minutes at most
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        ::usleep(100000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
+}
+
+} // namespace
+
+TEST(UninstallConfinement, HomesFromTheUserDatabaseAndOtherMountsInANamespace)
+{
+    // A user whose home lies where products go, a bind mount of this user's home and of /etc
+    // into a products folder, and a file system mounted inside the product's root.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray top = QFile::encodeName(folder.path());
+    QDir made(folder.path());
+    for (const char *each : {"srv/someone/.ssh", "srv/someone/apps/fake", "home", "opt/bound",
+                             "opt/etc-bind", "opt/fake/mnt", "opt/fake/bound", "elsewhere"})
+        ASSERT_TRUE(made.mkpath(QString::fromLatin1(each)));
+    QFile passwd(QStringLiteral("/etc/passwd"));
+    ASSERT_TRUE(passwd.open(QIODevice::ReadOnly));
+    QFile users(folder.filePath(QStringLiteral("passwd")));
+    ASSERT_TRUE(users.open(QIODevice::WriteOnly));
+    users.write(passwd.readAll() + "someone:x:4242:4242::" + top + "/srv/someone:/bin/sh\n");
+    users.close();
+    for (const char *each : {"srv/someone/.ssh/authorized_keys", "home/precious", "opt/fake/readme",
+                             "elsewhere/file"}) {
+        QFile file(folder.filePath(QString::fromLatin1(each)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(namespaceFolder), folder.path());
+    environment.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+    const int status = runInMountNamespace("InsideTheNamespace",
+                                           {{top + "/passwd", "/etc/passwd"},
+                                            {top + "/home", top + "/opt/bound"},
+                                            {"/etc", top + "/opt/etc-bind"},
+                                            {top + "/elsewhere", top + "/opt/fake/bound"}},
+                                           {top + "/opt/fake/mnt"}, environment);
+    if (status == 77)
+        GTEST_SKIP() << "no mount namespace can be made here (needs root, or user namespaces)";
+    EXPECT_EQ(status, 0) << "the test inside the namespace failed: see its output above";
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("ran")))) << "it did not run";
+    for (const char *each : {"srv/someone/.ssh/authorized_keys", "home/precious", "elsewhere/file"})
+        EXPECT_TRUE(QFileInfo::exists(folder.filePath(QString::fromLatin1(each)))) << each;
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("opt/fake/readme"))));
+}
+
+// Run by the test above inside its namespace; skipped anywhere else.
+TEST(UninstallConfinement, InsideTheNamespace)
+{
+    const QString top = qEnvironmentVariable(namespaceFolder);
+    if (top.isEmpty())
+        GTEST_SKIP() << "runs only inside the mount namespace that the test above makes";
+    const auto at = [&top](const char *relative) {
+        return top + QLatin1Char('/') + QString::fromLatin1(relative);
+    };
+    FakeProduct product;
+    UninstallContent content = product.standardContent();
+    content.files.push_back(ByteString(QFile::encodeName(at("srv/someone/.ssh/authorized_keys"))));
+    content.files.push_back(ByteString(QFile::encodeName(at("opt/bound/precious"))));
+    EXPECT_TRUE(
+        PathPolicy::acceptsRoot(ByteString(QFile::encodeName(at("srv/someone/apps/fake")))));
+    expectRootsJudged(product, content,
+                      {
+                          {at("srv/someone"), false},      // another user's home
+                          {at("srv/someone/.ssh"), false}, // and a dot-folder in it
+                          {at("opt/bound"), false},        // this user's home by another path
+                          {at("opt/etc-bind"), false},     // /etc by another path
+                          {at("opt/etc-bind/ssh"), false},
+                      });
+    EXPECT_TRUE(QFileInfo::exists(at("srv/someone/.ssh/authorized_keys")));
+    EXPECT_TRUE(QFileInfo::exists(at("opt/bound/precious")));
+
+    // A file system mounted inside the product's root is not the product's, nor is a bind
+    // mount of a folder elsewhere on the same file system.
+    QFile mounted(at("opt/fake/mnt/file"));
+    ASSERT_TRUE(mounted.open(QIODevice::WriteOnly));
+    mounted.close();
+    UninstallContent mounts;
+    mounts.productName = "Fake Product";
+    mounts.roots = {ByteString(QFile::encodeName(at("opt/fake")))};
+    const QStringList kept = {at("opt/fake/mnt/file"), at("opt/fake/bound/file")};
+    mounts.files = {ByteString(QFile::encodeName(at("opt/fake/readme")))};
+    for (const QString &file : kept)
+        mounts.files.push_back(ByteString(QFile::encodeName(file)));
+    product.install(mounts);
+    ScriptedMsgBox boxes(forms::Yes);
+    ScriptedModalRunner dialogs;
+    const uninstall_test::Outcome outcome =
+        uninstall_test::runAndClose(product, {QStringLiteral("/NOREMOVE")}, dialogs);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(at("opt/fake/readme")));
+    for (const QString &file : kept) {
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        EXPECT_TRUE(outcome.details.contains(file + QLatin1Char('\n')))
+            << outcome.details.toStdString();
+    }
+    QFile ran(at("ran"));
+    EXPECT_TRUE(ran.open(QIODevice::WriteOnly));
 }

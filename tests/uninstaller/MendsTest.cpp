@@ -144,6 +144,43 @@ TEST(UninstallMends, EveryListedNameReadsAsOneLine)
         EXPECT_EQ(oneLine(c.name), c.shown) << c.name.toStdString();
 }
 
+TEST(UninstallMends, EveryWindowShowsNamesAsOneLine)
+{
+    // A product name and a shared file's path that would break the line or turn the text
+    // around read in every window as the Details show them.
+    FakeProduct product;
+    UninstallContent content = product.standardContent();
+    content.backups.clear();
+    content.productName = "Fake\nProduct \xe2\x80\xae"
+                          "exe.txt";
+    const QString odd = QStringLiteral("opt/fake/lib/a\nb\u202Ec.so");
+    product.makeFile(odd);
+    product.setSharedCount(odd, QStringLiteral("1"));
+    content.shared = {product.bytes(odd)};
+    product.install(content);
+    const QString shownName = QStringLiteral("Fake\\nProduct \\u202eexe.txt");
+    ScriptedMsgBox boxes(forms::Yes);
+    ScriptedModalRunner dialogs;
+    QString question;
+    dialogs.then([&question](QDialog &dialog) {
+        question = static_cast<SharedFileDialog &>(dialog).question()->text();
+        return int(SharedFileDialog::No);
+    });
+    const uninstall_test::Outcome outcome =
+        uninstall_test::runAndClose(product, {QStringLiteral("/NOREMOVE")}, dialogs);
+    EXPECT_EQ(outcome.exitCode, 1);
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("This will remove ") + shownName
+                                         + QStringLiteral(" from your system, do you want to "
+                                                          "continue?"));
+    EXPECT_EQ(outcome.title,
+              QStringLiteral("Removing ") + shownName + QStringLiteral(" from your system..."));
+    EXPECT_TRUE(question.contains(QStringLiteral("a\\nb\\u202ec.so"))) << question.toStdString();
+    for (const QString &text : {boxes.shown()[0].text, outcome.title, question})
+        for (const QChar c : text)
+            EXPECT_FALSE(c == QLatin1Char('\n') || c == QChar(0x202E)) << text.toStdString();
+}
+
 TEST(UninstallMends, MangledContentNeverCrashesTheReader)
 {
     FakeProduct product;

@@ -151,6 +151,7 @@ Outcome runAndClose(FakeProduct &product, const QStringList &arguments,
                 continue;
             driver.stop();
             outcome.result = window->resultText()->text();
+            outcome.title = window->titleLine()->text();
             outcome.detailsShown = window->detailsButton()->isVisible();
             if (outcome.detailsShown) {
                 dialogs.then([&](QDialog &dialog) {

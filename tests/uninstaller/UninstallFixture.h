@@ -93,6 +93,7 @@ struct Outcome
 {
     int exitCode = -1;
     QString result;            // the progress window's result text
+    QString title;             // and its title line
     bool detailsShown = false; // the Details button
     QString details;           // the Details window's text, when it was shown
 };

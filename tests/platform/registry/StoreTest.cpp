@@ -180,3 +180,23 @@ TEST_F(StoreTest, DeletesOnlyExistingKeysWithoutSubkeys)
     EXPECT_TRUE(store.deleteKey(hkcu, "K"));
     EXPECT_TRUE(store.subKeys(hkcu, "").isEmpty());
 }
+
+TEST_F(StoreTest, ChangesManyValuesInOneWrite)
+{
+    ASSERT_TRUE(store.createKey(hkcu, "Counts"));
+    ASSERT_TRUE(store.setValue(hkcu, "Counts", "Kept", "k"));
+    ASSERT_TRUE(store.setValue(hkcu, "Counts", "Lower", "1"));
+    ASSERT_TRUE(store.setValue(hkcu, "Counts", "Gone", "2"));
+    // Names without regard to case, in order: a value set, deleted and set again is there.
+    const QList<std::pair<QString, std::optional<QString>>> changes = {
+        {"LOWER", QString("0")},   {"gone", std::nullopt},  {"New", QString("n")},
+        {"Again", QString("a")},   {"AGAIN", std::nullopt}, {"again", QString("b")},
+        {"Missing", std::nullopt},
+    };
+    EXPECT_TRUE(store.changeValues(hkcu, "Counts", changes));
+    const QList<std::pair<QString, QString>> expected = {
+        {"Kept", "k"}, {"Lower", "0"}, {"New", "n"}, {"again", "b"}};
+    EXPECT_EQ(store.values(hkcu, "Counts"), expected);
+    EXPECT_FALSE(store.changeValues(hkcu, "Nowhere", changes)); // the key must exist
+    EXPECT_TRUE(store.values(hkcu, "Nowhere").isEmpty());
+}

@@ -201,6 +201,60 @@ TEST(ShownDialogs, ProgressWindowShowsTheRunAndItsDetails)
     EXPECT_EQ(product.restarts, 0);
 }
 
+TEST(ShownDialogs, NamesThatWouldBreakTheLineReadAsOneLine)
+{
+    // A product name and a shared file's path with a line break and a character that turns
+    // the text around, in the windows of a real run.
+    uninstall_test::FakeProduct product;
+    UninstallContent content = product.standardContent();
+    content.backups.clear();
+    content.productName = "Fake\nProduct \xe2\x80\xae"
+                          "exe.txt";
+    const QString odd = QStringLiteral("opt/fake/lib/a\nb\u202Ec.so");
+    product.makeFile(odd);
+    product.setSharedCount(odd, QStringLiteral("1"));
+    content.shared = {product.bytes(odd)};
+    product.install(content);
+    testing_support::ScriptedMsgBox boxes(platform::forms::Yes);
+
+    QString question;
+    QString title;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (auto *shared = qobject_cast<SharedFileDialog *>(
+                shownTopLevel(QStringLiteral("sharedFileDialog")))) {
+            if (!question.isEmpty())
+                return;
+            question = shared->question()->text();
+            QDir().mkpath(QStringLiteral(PELMORA_TEST_PICTURES));
+            shared->grab().save(
+                QStringLiteral(PELMORA_TEST_PICTURES "/uninstaller-shared-file-odd-path.png"));
+            QTimer::singleShot(0, shared, [shared] {
+                QTest::mouseClick(shared->findChild<QPushButton *>(QStringLiteral("noButton")),
+                                  Qt::LeftButton);
+            });
+            return;
+        }
+        auto *window =
+            qobject_cast<ProgressWindow *>(shownTopLevel(QStringLiteral("progressWindow")));
+        if (!window || !window->closeButton()->isEnabled())
+            return;
+        driver.stop();
+        title = window->titleLine()->text();
+        window->grab().save(
+            QStringLiteral(PELMORA_TEST_PICTURES "/uninstaller-progress-odd-name.png"));
+        QTest::keyClick(window, Qt::Key_Return);
+    });
+    driver.start();
+    EXPECT_EQ(runUninstaller({QStringLiteral("/NOREMOVE")}, product.settings()), 1);
+    EXPECT_EQ(title, QStringLiteral("Removing Fake\\nProduct \\u202eexe.txt from your "
+                                    "system..."));
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Shared file ")));
+    EXPECT_TRUE(question.contains(QStringLiteral("a\\nb\\u202ec.so"))) << question.toStdString();
+    EXPECT_TRUE(product.exists(odd)); // answered No
+}
+
 TEST(ShownDialogs, SharedFileQuestionKeepsTheWholeQuestionForAnyPath)
 {
     const QString question = QStringLiteral(" doesn't seem to be used by any programs. Do you "
