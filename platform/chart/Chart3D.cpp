@@ -572,12 +572,12 @@ void Chart3D::measure(QAbstract3DGraph *drawing)
     measures.rise = (raised.top - measures.bare.top) / 0.5;
     state.targetY = 0;
     state.labels = true;
-    state.points = SmallPoints;
-    measures.small = reachOf(drawing, state);
-    measures.smallSize = labelSize(SmallPoints);
     state.points = LargePoints;
     measures.large = reachOf(drawing, state);
     measures.largeSize = labelSize(LargePoints);
+    state.points = SmallPoints;
+    measures.small = reachOf(drawing, state);
+    measures.smallSize = labelSize(SmallPoints);
     m_measures = measures;
 }
 

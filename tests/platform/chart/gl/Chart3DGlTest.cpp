@@ -404,13 +404,14 @@ TEST_F(Chart3DGl, TickTextsAreRoundStepsWrittenAsTheGridWritesThem)
     }
 }
 
-// Charts of 1 to 5 000 categories at a small pane, a middle size and a large window: inside
-// the room, category labels thinned (never more than the axis holds), labels left out where
-// the room is too small to read them.
+// Charts of 1 to 5 000 categories at a small pane, the host's chart pane, a middle size and a
+// large window: inside the room, category labels thinned (never more than the axis holds),
+// labels left out where the room is too small to read them.
 TEST_F(Chart3DGl, ManyCategoriesFitEveryRoom)
 {
     for (const int categories : {1, 10, 201, 5000}) {
-        for (const QSize room : {QSize(300, 200), QSize(640, 480), QSize(1280, 900)}) {
+        for (const QSize room :
+             {QSize(300, 200), QSize(900, 250), QSize(640, 480), QSize(1280, 900)}) {
             const QString name = QStringLiteral("chart3d-categories-%1-%2x%3")
                                      .arg(categories)
                                      .arg(room.width())
