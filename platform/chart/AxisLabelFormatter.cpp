@@ -11,8 +11,7 @@ namespace platform::chart {
 
 AxisLabelFormatter::AxisLabelFormatter(const QStringList &labels, int every, bool shown,
                                        QObject *parent)
-    : QValue3DAxisFormatter(parent), m_labels(labels), m_every(std::max(every, 1)),
-      m_shown(shown)
+    : QValue3DAxisFormatter(parent), m_labels(labels), m_every(std::max(every, 1)), m_shown(shown)
 {}
 
 QString AxisLabelFormatter::labelAt(qreal value) const

@@ -773,8 +773,8 @@ void labelPoints(QCategoryAxis *axis, const QStringList &labels, int every)
 // thinned evenly to those that stand whole side by side, measured with the axis's font. A label
 // turned across the axis needs the room of its height, one along it the room of its width; Qt
 // Charts gives each of m labels the length over m + 1, less its padding each side.
-int pointEvery(const QStringList &labels, const QFontMetricsF &metrics, double longest,
-               qreal angle, bool horizontal, double length)
+int pointEvery(const QStringList &labels, const QFontMetricsF &metrics, double longest, qreal angle,
+               bool horizontal, double length)
 {
     if (labels.isEmpty() || !(length > 0))
         return 1;
@@ -815,8 +815,8 @@ PointLabelFit pointLabelFit(const QStringList &labels, const QFont &font, qreal 
 
 // The axis of the points: labelled slots centred on 0, 1, ... points - 1, fitted to a plot of
 // about `room` (fitPointLabels fits them to the plot once it is laid out).
-QAbstractAxis *pointAxis(const Axis &axis, const QStringList &labels, int points,
-                         bool horizontal, const QSize &room)
+QAbstractAxis *pointAxis(const Axis &axis, const QStringList &labels, int points, bool horizontal,
+                         const QSize &room)
 {
     auto *qtAxis = new QCategoryAxis;
     const int count = std::max(points, 1);
@@ -832,9 +832,9 @@ QAbstractAxis *pointAxis(const Axis &axis, const QStringList &labels, int points
     qtAxis->setProperty(PointTurnableProperty, turnable);
     styleAxis(qtAxis, axis, false);
     // The plot takes most of the room; its laid-out length comes with fitPointLabels.
-    const PointLabelFit fit = pointLabelFit(
-        texts, qtAxis->labelsFont(), qtAxis->labelsAngle(), horizontal, turnable,
-        0.85 * (horizontal ? room.width() : room.height()), room.height());
+    const PointLabelFit fit =
+        pointLabelFit(texts, qtAxis->labelsFont(), qtAxis->labelsAngle(), horizontal, turnable,
+                      0.85 * (horizontal ? room.width() : room.height()), room.height());
     qtAxis->setLabelsAngle(int(fit.angle));
     labelPoints(qtAxis, texts, fit.every);
     return qtAxis;
@@ -852,10 +852,10 @@ void fitPointLabels(QChart *chart)
             continue;
         const QStringList labels = axis->property(PointLabelsProperty).toStringList();
         const bool horizontal = axis->orientation() == Qt::Horizontal;
-        const PointLabelFit fit = pointLabelFit(
-            labels, axis->labelsFont(), axis->labelsAngle(), horizontal,
-            axis->property(PointTurnableProperty).toBool(),
-            horizontal ? plot.width() : plot.height(), chart->size().height());
+        const PointLabelFit fit =
+            pointLabelFit(labels, axis->labelsFont(), axis->labelsAngle(), horizontal,
+                          axis->property(PointTurnableProperty).toBool(),
+                          horizontal ? plot.width() : plot.height(), chart->size().height());
         const bool turned = axis->labelsAngle() != int(fit.angle);
         const bool thinned = fit.every != axis->property(PointEveryProperty).toInt();
         if (turned)
@@ -878,15 +878,15 @@ int valueSteps(const QFont &font, bool vertical, const QSize &room)
         return 5;
     const QFontMetricsF metrics(font);
     const double line = 1.25 * metrics.height();
-    const double need = (vertical ? line : metrics.horizontalAdvance(QStringLiteral("-0,000.0"))
-                                               + line / 4)
-                        + 4 * Padding;
+    const double need =
+        (vertical ? line : metrics.horizontalAdvance(QStringLiteral("-0,000.0")) + line / 4)
+        + 4 * Padding;
     const double length = vertical ? 0.8 * room.height() : 0.85 * room.width();
     return std::clamp(int(std::floor(length / need)) - 2, 1, 5);
 }
 
-QAbstractAxis *valueAxis(const Axis &axis, double dataMin, double dataMax, bool percent,
-                         int steps, double &min, double &max)
+QAbstractAxis *valueAxis(const Axis &axis, double dataMin, double dataMax, bool percent, int steps,
+                         double &min, double &max)
 {
     if (axis.isLogarithmic() && !percent) {
         auto *log = new QLogValueAxis;
@@ -1178,13 +1178,12 @@ void addCartesianAxes(Plot &plot, const Chart2DModel &model, const Drawn &d,
             categories->append(unique(pointText(xAxis, pointLabels, p)));
         styleAxis(categories, xAxis, false);
         plot.points = categories;
-        plot.values =
-            valueAxis(yAxis, range.min, range.max, false, steps, plot.yMin, plot.yMax);
+        plot.values = valueAxis(yAxis, range.min, range.max, false, steps, plot.yMin, plot.yMax);
     } else {
         plot.points = pointAxis(xAxis, pointLabels, d.points, !how.horizontal, plot.room);
-        plot.values = valueAxis(yAxis, range.min, range.max,
-                                how.percent && (how.barType || how.stacked), steps, plot.yMin,
-                                plot.yMax);
+        plot.values =
+            valueAxis(yAxis, range.min, range.max, how.percent && (how.barType || how.stacked),
+                      steps, plot.yMin, plot.yMax);
     }
     plot.chart->addAxis(plot.points, how.horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     plot.chart->addAxis(plot.values, how.horizontal ? Qt::AlignBottom : Qt::AlignLeft);

@@ -504,8 +504,8 @@ void Chart3D::applyFit(const GraphFit &fit)
                 new AxisLabelFormatter(m_rowLabels, fit.rowEvery, fit.labels));
             placeValueAxis(m_surface->axisY(), m_low, m_high, fit.valueSteps, fit.labels);
         } else if (drawing == m_bars) {
-            m_bars->columnAxis()->setLabels(keptLabels(m_columnLabels, fit.columnEvery,
-                                                       fit.labels));
+            m_bars->columnAxis()->setLabels(
+                keptLabels(m_columnLabels, fit.columnEvery, fit.labels));
             m_bars->rowAxis()->setLabels(keptLabels(m_rowLabels, fit.rowEvery, fit.labels));
             placeValueAxis(m_bars->valueAxis(), m_low, m_high, fit.valueSteps, fit.labels);
         }

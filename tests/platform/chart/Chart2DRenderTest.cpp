@@ -350,8 +350,8 @@ TEST(Chart2DRender, PointLabelsAreThinnedNeverCut)
     const QString pictures = QStringLiteral(PELMORA_TEST_PICTURES);
     QDir().mkpath(pictures);
     for (const int points : {1, 10, 201, 5000}) {
-        for (const QSize room : {QSize(300, 200), QSize(640, 480), QSize(1280, 900),
-                                 QSize(2400, 1480)}) {
+        for (const QSize room :
+             {QSize(300, 200), QSize(640, 480), QSize(1280, 900), QSize(2400, 1480)}) {
             const QString name = QStringLiteral("chart2d-points-%1-%2x%3")
                                      .arg(points)
                                      .arg(room.width())
@@ -382,8 +382,8 @@ TEST(Chart2DRender, PointLabelsAreThinnedNeverCut)
             const QStringList shown = axis->categoriesLabels();
             ASSERT_FALSE(shown.isEmpty());
             // Evenly: the first label within the first group of points, all groups alike.
-            const int every = shown.size() > 1 ? shown[1].mid(5).toInt() - shown[0].mid(5).toInt()
-                                               : points;
+            const int every =
+                shown.size() > 1 ? shown[1].mid(5).toInt() - shown[0].mid(5).toInt() : points;
             EXPECT_LE(shown.first().mid(5).toInt(), std::max(every, 1));
             for (qsizetype i = 1; i < shown.size(); ++i)
                 EXPECT_EQ(shown[i].mid(5).toInt() - shown[i - 1].mid(5).toInt(), every);
