@@ -868,10 +868,10 @@ void fitPointLabels(QChart *chart)
     }
 }
 
-// The axis of the values, labelled through valueLabel at every step.
 // About how many steps a value axis holds with its labels (in `font`) whole: Qt Charts gives
-// each of n labels the axis's length over n + 1 and cuts longer ones. At most five, at least
-// one; `room` is the chart's, the plot takes most of it.
+// each of n labels the axis's length over n + 1 and cuts longer ones. At most five; 0 when not
+// even one step's labels fit, and the chart's labels are left out. `room` is the chart's, the
+// plot takes most of it.
 int valueSteps(const QFont &font, bool vertical, const QSize &room)
 {
     if (room.isEmpty())
@@ -882,9 +882,10 @@ int valueSteps(const QFont &font, bool vertical, const QSize &room)
         (vertical ? line : metrics.horizontalAdvance(QStringLiteral("-0,000.0")) + line / 4)
         + 4 * Padding;
     const double length = vertical ? 0.8 * room.height() : 0.85 * room.width();
-    return std::clamp(int(std::floor(length / need)) - 2, 1, 5);
+    return std::clamp(int(std::floor(length / need)) - 2, 0, 5);
 }
 
+// The axis of the values, labelled through valueLabel at every step.
 QAbstractAxis *valueAxis(const Axis &axis, double dataMin, double dataMax, bool percent, int steps,
                          double &min, double &max)
 {
@@ -1170,6 +1171,7 @@ void addCartesianAxes(Plot &plot, const Chart2DModel &model, const Drawn &d,
     const Axis &xAxis = model.chartArea.axes().x();
     const Axis &yAxis = model.chartArea.axes().y();
     const int steps = valueSteps(toQFont(yAxis.font()), !how.horizontal, plot.room);
+    const int drawnSteps = std::max(steps, 1);
     if (how.type == ChartType::Candle) {
         // Candlesticks stand on a bar category axis only.
         auto *categories = new QBarCategoryAxis;
@@ -1178,12 +1180,18 @@ void addCartesianAxes(Plot &plot, const Chart2DModel &model, const Drawn &d,
             categories->append(unique(pointText(xAxis, pointLabels, p)));
         styleAxis(categories, xAxis, false);
         plot.points = categories;
-        plot.values = valueAxis(yAxis, range.min, range.max, false, steps, plot.yMin, plot.yMax);
+        plot.values =
+            valueAxis(yAxis, range.min, range.max, false, drawnSteps, plot.yMin, plot.yMax);
     } else {
         plot.points = pointAxis(xAxis, pointLabels, d.points, !how.horizontal, plot.room);
         plot.values =
             valueAxis(yAxis, range.min, range.max, how.percent && (how.barType || how.stacked),
-                      steps, plot.yMin, plot.yMax);
+                      drawnSteps, plot.yMin, plot.yMax);
+    }
+    // A room too small for readable labels shows the plot without them.
+    if (steps == 0) {
+        plot.points->setLabelsVisible(false);
+        plot.values->setLabelsVisible(false);
     }
     plot.chart->addAxis(plot.points, how.horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     plot.chart->addAxis(plot.values, how.horizontal ? Qt::AlignBottom : Qt::AlignLeft);
@@ -1553,7 +1561,7 @@ void Chart2DCanvas::build(const Chart2DModel &model)
     m_valueVertical = !decor->horizontal;
     m_valueSteps = chart->chartType() == QChart::ChartTypeCartesian && type != ChartType::Pie
                        ? valueSteps(m_valueFont, m_valueVertical, size())
-                       : 0;
+                       : -1;
     m_plot->setDecor(std::move(decor));
     update();
 }
@@ -1561,7 +1569,7 @@ void Chart2DCanvas::build(const Chart2DModel &model)
 void Chart2DCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_valueSteps > 0 && valueSteps(m_valueFont, m_valueVertical, size()) != m_valueSteps)
+    if (m_valueSteps >= 0 && valueSteps(m_valueFont, m_valueVertical, size()) != m_valueSteps)
         emit refitNeeded();
 }
 

@@ -85,7 +85,7 @@ private:
     bool m_pressed = false;
     QFont m_valueFont;
     bool m_valueVertical = true;
-    int m_valueSteps = 0; // of the value axis as built, 0 for charts without one
+    int m_valueSteps = -1; // of the value axis as built (0: no labels), -1 without one
 };
 
 } // namespace platform::chart

@@ -342,16 +342,17 @@ TEST(Chart2D, MouseGesturesFollowTheirActionCodes)
     }
 }
 
-// A bar chart of 1 to 5 000 points in a small pane, a middle size, maximised and on a printed
-// page: the point labels are turned upright or thinned evenly so that each one shown stands
-// whole in the room Qt Charts gives it (it cuts longer ones to "2…"), and so are the values.
+// A bar chart of 1 to 5 000 points in a pane too low for labels, a small pane, a middle size,
+// maximised and on a printed page: the point labels are turned upright or thinned evenly so
+// that each one shown stands whole in the room Qt Charts gives it (it cuts longer ones to "2…"),
+// and so are the values.
 TEST(Chart2DRender, PointLabelsAreThinnedNeverCut)
 {
     const QString pictures = QStringLiteral(PELMORA_TEST_PICTURES);
     QDir().mkpath(pictures);
     for (const int points : {1, 10, 201, 5000}) {
-        for (const QSize room :
-             {QSize(300, 200), QSize(640, 480), QSize(1280, 900), QSize(2400, 1480)}) {
+        for (const QSize room : {QSize(320, 90), QSize(300, 200), QSize(640, 480), QSize(1280, 900),
+                                 QSize(2400, 1480)}) {
             const QString name = QStringLiteral("chart2d-points-%1-%2x%3")
                                      .arg(points)
                                      .arg(room.width())
@@ -397,7 +398,9 @@ TEST(Chart2DRender, PointLabelsAreThinnedNeverCut)
                     << text->toPlainText().toStdString();
                 drawn += text->toPlainText().startsWith("2024-");
             }
-            EXPECT_EQ(drawn, shown.size());
+            // A room too low for two lines of labels shows the plot without them.
+            EXPECT_EQ(axis->labelsVisible(), room.height() > 90);
+            EXPECT_EQ(drawn, axis->labelsVisible() ? shown.size() : 0);
             if (points <= 10 && room.width() >= 640) {
                 EXPECT_EQ(shown.size(), points) << "every label when they all fit";
             }
