@@ -188,6 +188,8 @@ void frmGrf2D::buildControls()
     grf2d = new platform::chart::Chart2D;
     grf2d->setObjectName(QStringLiteral("grf2d"));
     grf2d->setMinimumHeight(200);
+    // The automatic bounds shown follow the axis as it is drawn for the preview's size.
+    connect(grf2d, &platform::chart::Chart2D::refitted, this, [this] { showAutomaticBounds(); });
     ElasticOne9->addPane(grf2d);
     ElasticOne1->addPane(ElasticOne9);
 

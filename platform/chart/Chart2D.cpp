@@ -19,8 +19,9 @@ QImage chart2DPicture(const Chart2DModel &model, const QSize &size)
     canvas.resize(size);
     canvas.build(model);
     canvas.show();
-    // The chart lays itself out through posted layout requests: run them before the grab.
-    for (int i = 0; i < 3; ++i)
+    // The chart lays itself out through posted layout requests, and again once its point
+    // labels are thinned to its plot: run them before the grab.
+    for (int i = 0; i < 6; ++i)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     return canvas.grab().toImage();
 }
@@ -33,6 +34,16 @@ Chart2D::Chart2D(QWidget *parent) : QWidget(parent), DeferredRedraw(this, false)
     layout->addWidget(m_canvas);
     m_model.attach(this);
     connect(m_canvas, &Chart2DCanvas::clicked, this, &Chart2D::clicked);
+    // Drawn again for its new size once the resize is over.
+    connect(
+        m_canvas, &Chart2DCanvas::refitNeeded, this,
+        [this] {
+            if (isBatched())
+                return;
+            m_canvas->build(m_model);
+            emit refitted();
+        },
+        Qt::QueuedConnection);
     connect(m_canvas, &Chart2DCanvas::doubleClicked, this, &Chart2D::doubleClicked);
     connect(m_canvas, &Chart2DCanvas::rotated, this, [this](int elevation, int rotation) {
         m_model.chartArea.effect3D().setElevation(elevation);

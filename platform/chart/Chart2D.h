@@ -83,6 +83,8 @@ public:
 signals:
     void clicked();
     void doubleClicked();
+    // Drawn again for a new size that holds another count of value steps.
+    void refitted();
 
 private:
     void redraw() override;

@@ -11,7 +11,9 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHorizontalBarSeries>
 #include <QHorizontalPercentBarSeries>
@@ -689,8 +691,8 @@ struct Range
 };
 
 // The value axis's bounds and step from the data's range and the axis's settings.
-void valueBounds(const Axis &axis, double dataMin, double dataMax, double &min, double &max,
-                 double &step)
+void valueBounds(const Axis &axis, double dataMin, double dataMax, int steps, double &min,
+                 double &max, double &step)
 {
     if (!(dataMin <= dataMax)) {
         dataMin = 0;
@@ -709,7 +711,7 @@ void valueBounds(const Axis &axis, double dataMin, double dataMax, double &min, 
             min = max - 1;
     }
     step = axis.spacing() > 0 && (max - min) / axis.spacing() <= 200 ? axis.spacing()
-                                                                     : niceStep(max - min);
+                                                                     : niceStep(max - min, steps);
     if (axis.isMinAuto())
         min = std::floor(min / step + 1e-9) * step;
     if (axis.isMaxAuto())
@@ -739,25 +741,152 @@ void styleAxis(QAbstractAxis *qtAxis, const Axis &axis, bool valueAxis)
     }
 }
 
-// The axis of the points: labelled slots centred on 0, 1, ... points - 1.
-QAbstractAxis *pointAxis(const Axis &axis, const QStringList &labels, int points)
+// The labels of a point axis, kept on the axis for fitPointLabels: every label, and how many
+// points each label shown stands for.
+const char *const PointLabelsProperty = "pelmoraPointLabels";
+const char *const PointEveryProperty = "pelmoraPointEvery";
+// Whether the labels may be turned upright to keep more of them (the user did not turn them).
+const char *const PointTurnableProperty = "pelmoraPointTurnable";
+
+// Labels a point axis with every `every`-th of its labels: all of them in slots centred on
+// 0, 1, ... points - 1; fewer of them each on its own point, with the room of `every` slots
+// (Qt Charts gives each label the axis's length over the count of labels, and cuts longer ones).
+void labelPoints(QCategoryAxis *axis, const QStringList &labels, int every)
+{
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    axis->setProperty(PointEveryProperty, every);
+    axis->setStartValue(-0.5);
+    if (every <= 1) {
+        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+        for (qsizetype p = 0; p < labels.size(); ++p)
+            axis->append(labels[p], double(p) + 0.5);
+        return;
+    }
+    // Each label stands in the middle of the points it stands for, clear of the plot's ends.
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (qsizetype p = every / 2; p < labels.size(); p += every)
+        axis->append(labels[p], double(p));
+}
+
+// How many points each label shown stands for on a point axis `length` pixels long: labels are
+// thinned evenly to those that stand whole side by side, measured with the axis's font. A label
+// turned across the axis needs the room of its height, one along it the room of its width; Qt
+// Charts gives each of m labels the length over m + 1, less its padding each side.
+int pointEvery(const QStringList &labels, const QFontMetricsF &metrics, double longest, qreal angle,
+               bool horizontal, double length)
+{
+    if (labels.isEmpty() || !(length > 0))
+        return 1;
+    const double turn = std::fmod(std::fabs(angle), 180.0);
+    const bool alongText = horizontal ? turn < 45 || turn > 135 : turn >= 45 && turn <= 135;
+    // Qt Charts measures a label with its text item's margins: a quarter of a line more.
+    const double line = 1.25 * metrics.height();
+    const double need = (alongText ? std::max(longest + line / 4, line) : line) + 4 * Padding;
+    const int most = std::max(int(std::floor(length / need)) - 1, 1);
+    return labels.size() <= most ? 1 : int((labels.size() + most - 1) / most);
+}
+
+struct PointLabelFit
+{
+    qreal angle = 0;
+    int every = 1;
+};
+
+// The labels of a point axis `length` pixels long in a chart `height` pixels high: thinned,
+// and, when the user did not turn them (`turnable`), stood upright where that keeps more of
+// them and the longest takes at most a quarter of the chart's height.
+PointLabelFit pointLabelFit(const QStringList &labels, const QFont &font, qreal angle,
+                            bool horizontal, bool turnable, double length, double height)
+{
+    const QFontMetricsF metrics(font);
+    double longest = 0;
+    for (const QString &label : labels)
+        longest = std::max(longest, metrics.horizontalAdvance(label));
+    PointLabelFit fit{angle, pointEvery(labels, metrics, longest, angle, horizontal, length)};
+    if (horizontal && turnable) {
+        const int along = pointEvery(labels, metrics, longest, 0, true, length);
+        const int upright = pointEvery(labels, metrics, longest, -90, true, length);
+        const bool turn = upright < along && longest <= height / 4;
+        fit = PointLabelFit{turn ? -90.0 : 0.0, turn ? upright : along};
+    }
+    return fit;
+}
+
+// The axis of the points: labelled slots centred on 0, 1, ... points - 1, fitted to a plot of
+// about `room` (fitPointLabels fits them to the plot once it is laid out).
+QAbstractAxis *pointAxis(const Axis &axis, const QStringList &labels, int points, bool horizontal,
+                         const QSize &room)
 {
     auto *qtAxis = new QCategoryAxis;
     const int count = std::max(points, 1);
     qtAxis->setRange(-0.5, count - 0.5);
-    qtAxis->setStartValue(-0.5);
     const bool named = axis.annotationMethod() != AnnotationMethod::Values;
     UniqueLabels unique;
-    for (int p = 0; p < count; ++p) {
-        const QString text = named && p < labels.size() ? labels[p] : QString::number(p + 1);
-        qtAxis->append(unique(text), p + 0.5);
-    }
+    QStringList texts;
+    texts.reserve(count);
+    for (int p = 0; p < count; ++p)
+        texts.append(unique(named && p < labels.size() ? labels[p] : QString::number(p + 1)));
+    qtAxis->setProperty(PointLabelsProperty, texts);
+    const bool turnable = horizontal && axis.rotation() == 0;
+    qtAxis->setProperty(PointTurnableProperty, turnable);
     styleAxis(qtAxis, axis, false);
+    // The plot takes most of the room; its laid-out length comes with fitPointLabels.
+    const PointLabelFit fit =
+        pointLabelFit(texts, qtAxis->labelsFont(), qtAxis->labelsAngle(), horizontal, turnable,
+                      0.85 * (horizontal ? room.width() : room.height()), room.height());
+    qtAxis->setLabelsAngle(int(fit.angle));
+    labelPoints(qtAxis, texts, fit.every);
     return qtAxis;
 }
 
+// Fits the labels of the chart's point axis to the plot as laid out.
+void fitPointLabels(QChart *chart)
+{
+    if (chart->chartType() == QChart::ChartTypePolar)
+        return; // labels round the circle
+    const QRectF plot = chart->plotArea();
+    for (QAbstractAxis *abstract : chart->axes()) {
+        auto *axis = qobject_cast<QCategoryAxis *>(abstract);
+        if (!axis || !axis->property(PointLabelsProperty).isValid() || !axis->labelsVisible())
+            continue;
+        const QStringList labels = axis->property(PointLabelsProperty).toStringList();
+        const bool horizontal = axis->orientation() == Qt::Horizontal;
+        const PointLabelFit fit =
+            pointLabelFit(labels, axis->labelsFont(), axis->labelsAngle(), horizontal,
+                          axis->property(PointTurnableProperty).toBool(),
+                          horizontal ? plot.width() : plot.height(), chart->size().height());
+        const bool turned = axis->labelsAngle() != int(fit.angle);
+        const bool thinned = fit.every != axis->property(PointEveryProperty).toInt();
+        if (turned)
+            axis->setLabelsAngle(int(fit.angle));
+        if (thinned)
+            labelPoints(axis, labels, fit.every);
+        // The axis's room follows its new labels at the next layout.
+        if ((turned || thinned) && chart->layout())
+            chart->layout()->invalidate();
+    }
+}
+
+// About how many steps a value axis holds with its labels (in `font`) whole: Qt Charts gives
+// each of n labels the axis's length over n + 1 and cuts longer ones. At most five; 0 when not
+// even one step's labels fit, and the chart's labels are left out. `room` is the chart's, the
+// plot takes most of it.
+int valueSteps(const QFont &font, bool vertical, const QSize &room)
+{
+    if (room.isEmpty())
+        return 5;
+    const QFontMetricsF metrics(font);
+    const double line = 1.25 * metrics.height();
+    const double need =
+        (vertical ? line : metrics.horizontalAdvance(QStringLiteral("-0,000.0")) + line / 4)
+        + 4 * Padding;
+    const double length = vertical ? 0.8 * room.height() : 0.85 * room.width();
+    return std::clamp(int(std::floor(length / need)) - 2, 0, 5);
+}
+
 // The axis of the values, labelled through valueLabel at every step.
-QAbstractAxis *valueAxis(const Axis &axis, double dataMin, double dataMax, bool percent,
+QAbstractAxis *valueAxis(const Axis &axis, double dataMin, double dataMax, bool percent, int steps,
                          double &min, double &max)
 {
     if (axis.isLogarithmic() && !percent) {
@@ -780,15 +909,16 @@ QAbstractAxis *valueAxis(const Axis &axis, double dataMin, double dataMax, bool 
     if (percent) {
         min = 0;
         max = 100;
-        step = axis.spacing() > 0 && 100 / axis.spacing() <= 200 ? axis.spacing() : 20;
+        const double automatic = std::max(20.0, niceStep(100, steps));
+        step = axis.spacing() > 0 && 100 / axis.spacing() <= 200 ? axis.spacing() : automatic;
     } else {
-        valueBounds(axis, dataMin, dataMax, min, max, step);
+        valueBounds(axis, dataMin, dataMax, steps, min, max, step);
     }
     auto *qtAxis = new QCategoryAxis;
     qtAxis->setRange(min, max);
     qtAxis->setStartValue(min);
-    const double steps = std::floor((max - min) / step + 1e-9);
-    const int ticks = std::isfinite(steps) ? int(std::clamp(steps, 0.0, 1000.0)) : 0;
+    const double stepCount = std::floor((max - min) / step + 1e-9);
+    const int ticks = std::isfinite(stepCount) ? int(std::clamp(stepCount, 0.0, 1000.0)) : 0;
     UniqueLabels unique;
     for (int i = 0; i <= ticks; ++i) {
         const double value = min + i * step;
@@ -996,6 +1126,7 @@ struct Plot
     bool horizontal = false;
     QAbstractAxis *points = nullptr;
     QAbstractAxis *values = nullptr;
+    QSize room; // the plot's, before it is laid out
     double yMin = 0;
     double yMax = 1;
 
@@ -1028,7 +1159,7 @@ void addPolarAxes(Plot &plot, const Chart2DModel &model, const Drawn &d,
     styleAxis(angular, xAxis, true);
     plot.points = angular;
     plot.values = valueAxis(model.chartArea.axes().y(), range.min, range.max,
-                            how.percent && how.stacked, plot.yMin, plot.yMax);
+                            how.percent && how.stacked, 5, plot.yMin, plot.yMax);
     auto *polarChart = static_cast<QPolarChart *>(plot.chart);
     polarChart->addAxis(plot.points, QPolarChart::PolarOrientationAngular);
     polarChart->addAxis(plot.values, QPolarChart::PolarOrientationRadial);
@@ -1039,6 +1170,8 @@ void addCartesianAxes(Plot &plot, const Chart2DModel &model, const Drawn &d,
 {
     const Axis &xAxis = model.chartArea.axes().x();
     const Axis &yAxis = model.chartArea.axes().y();
+    const int steps = valueSteps(toQFont(yAxis.font()), !how.horizontal, plot.room);
+    const int drawnSteps = std::max(steps, 1);
     if (how.type == ChartType::Candle) {
         // Candlesticks stand on a bar category axis only.
         auto *categories = new QBarCategoryAxis;
@@ -1047,11 +1180,18 @@ void addCartesianAxes(Plot &plot, const Chart2DModel &model, const Drawn &d,
             categories->append(unique(pointText(xAxis, pointLabels, p)));
         styleAxis(categories, xAxis, false);
         plot.points = categories;
-        plot.values = valueAxis(yAxis, range.min, range.max, false, plot.yMin, plot.yMax);
+        plot.values =
+            valueAxis(yAxis, range.min, range.max, false, drawnSteps, plot.yMin, plot.yMax);
     } else {
-        plot.points = pointAxis(xAxis, pointLabels, d.points);
-        plot.values = valueAxis(yAxis, range.min, range.max,
-                                how.percent && (how.barType || how.stacked), plot.yMin, plot.yMax);
+        plot.points = pointAxis(xAxis, pointLabels, d.points, !how.horizontal, plot.room);
+        plot.values =
+            valueAxis(yAxis, range.min, range.max, how.percent && (how.barType || how.stacked),
+                      drawnSteps, plot.yMin, plot.yMax);
+    }
+    // A room too small for readable labels shows the plot without them.
+    if (steps == 0) {
+        plot.points->setLabelsVisible(false);
+        plot.values->setLabelsVisible(false);
     }
     plot.chart->addAxis(plot.points, how.horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     plot.chart->addAxis(plot.values, how.horizontal ? Qt::AlignBottom : Qt::AlignLeft);
@@ -1250,7 +1390,7 @@ QMargins withAxisTitles(QChart *chart, const Chart2DModel &model, bool horizonta
 } // namespace
 
 // Builds the Qt chart of a model and fills `decor` with what the view draws itself.
-static QChart *buildChart(const Chart2DModel &model, Decor &decor)
+static QChart *buildChart(const Chart2DModel &model, const QSize &room, Decor &decor)
 {
     const ChartGroup &group = model.group();
     const Axis &yAxis = model.chartArea.axes().y();
@@ -1283,6 +1423,7 @@ static QChart *buildChart(const Chart2DModel &model, Decor &decor)
     Plot plot;
     plot.chart = chart;
     plot.horizontal = how.horizontal;
+    plot.room = room;
     if (how.polar)
         addPolarAxes(plot, model, d, pointLabels, range, how);
     else
@@ -1290,6 +1431,9 @@ static QChart *buildChart(const Chart2DModel &model, Decor &decor)
     decor.yMin = plot.yMin;
     decor.yMax = plot.yMax;
     addSeries(plot, d, how, decor);
+
+    // The point labels fit the plot's length whenever it changes: on screen and in pictures.
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart] { fitPointLabels(chart); });
 
     QMargins margins = with3DOffset(model.chartArea.effect3D(), how, chart->margins(), decor);
     if (!how.polar)
@@ -1405,15 +1549,28 @@ void Chart2DCanvas::build(const Chart2DModel &model)
     placeLegend(model.legend.anchor());
 
     auto decor = std::make_unique<Decor>();
-    QChart *chart = buildChart(model, *decor);
+    QChart *chart = buildChart(model, size(), *decor);
     m_plot->setDecor(nullptr); // it points into the chart about to go
     QChart *old = m_plot->chart();
     m_plot->setChart(chart);
     delete old;
     m_plot->elevation = model.chartArea.effect3D().elevation();
     m_plot->rotation = model.chartArea.effect3D().rotation();
+    // The value axis's steps follow the room: a resize that changes them draws again.
+    m_valueFont = toQFont(model.chartArea.axes().y().font());
+    m_valueVertical = !decor->horizontal;
+    m_valueSteps = chart->chartType() == QChart::ChartTypeCartesian && type != ChartType::Pie
+                       ? valueSteps(m_valueFont, m_valueVertical, size())
+                       : -1;
     m_plot->setDecor(std::move(decor));
     update();
+}
+
+void Chart2DCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_valueSteps >= 0 && valueSteps(m_valueFont, m_valueVertical, size()) != m_valueSteps)
+        emit refitNeeded();
 }
 
 void Chart2DCanvas::paintEvent(QPaintEvent *)

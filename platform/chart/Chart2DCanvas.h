@@ -2,6 +2,7 @@
 
 #include "platform/chart/ChartModel.h"
 
+#include <QFont>
 #include <QWidget>
 
 class QChartView;
@@ -59,9 +60,12 @@ signals:
     void doubleClicked();
     // A gesture that turned the 3-D effect: the new elevation and rotation in degrees.
     void rotated(int elevation, int rotation);
+    // The canvas's new size holds another count of value steps: build it again.
+    void refitNeeded();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -79,6 +83,9 @@ private:
     LegendBox *m_legend = nullptr;
     PlotView *m_plot = nullptr;
     bool m_pressed = false;
+    QFont m_valueFont;
+    bool m_valueVertical = true;
+    int m_valueSteps = -1; // of the value axis as built (0: no labels), -1 without one
 };
 
 } // namespace platform::chart

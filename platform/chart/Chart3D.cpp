@@ -102,26 +102,49 @@ QRect inkBox(const QImage &image)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// The value axis of a graph: round steps over the values drawn, written as the grid writes
-// numbers. The axis is short beside the floor: a few steps keep its labels apart.
-void placeValueAxis(QValue3DAxis *axis, double low, double high)
+// The value axis of a graph: round steps over the values drawn and zero, written as the grid
+// writes numbers (or left out). The axis is short beside the floor: a few steps keep its
+// labels apart.
+void placeValueAxis(QValue3DAxis *axis, double low, double high, int steps, bool shown)
 {
-    const RoundScale scale = roundScale(low, high, 4);
+    low = std::min(low, 0.0);
+    high = std::max(high, 0.0);
+    if (!(high > low))
+        high = low + 1;
+    const RoundScale scale = roundScale(low, high, std::max(steps, 1));
     axis->setRange(float(scale.min), float(scale.max));
     axis->setSegmentCount(std::clamp(scale.steps, 1, 50));
     axis->setSubSegmentCount(1);
-    axis->setFormatter(new TickFormatter(scale.step));
+    axis->setFormatter(new TickFormatter(scale.step, shown));
 }
 
-// A segment count for an axis of `count` positions that puts ticks on whole positions.
-int segmentsFor(int count)
+// The labels of `all` with every `every`-th kept (all of them blank when not shown).
+QStringList keptLabels(const QStringList &all, int every, bool shown)
 {
-    const int span = std::max(count - 1, 1);
-    for (int segments = std::min(span, 12); segments > 1; --segments) {
-        if (span % segments == 0)
-            return segments;
-    }
-    return 1;
+    QStringList kept;
+    kept.reserve(all.size());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        kept.append(shown && i % every == 0 ? all[i] : QString());
+    return kept;
+}
+
+// Labels at least this many pixels high (their text about 7 points); a room that cannot give
+// them that much is drawn without labels.
+constexpr double MinLabelPixels = 12;
+// Labels shrink rather than leave the plot less than this share of the room's width or height.
+constexpr double PlotShare = 1.0 / 3;
+// The size at which the drawing's reach is measured, and the zoom it is measured at.
+constexpr QSize MeasureRoom(640, 480);
+constexpr float MeasureZoom = 40;
+// Label sizes the reach is measured with, in points: the fit's sizes lie in between.
+constexpr double SmallPoints = 4;
+constexpr double LargePoints = 96;
+
+// The height of a label in world units at a font of `points`: a twentieth of a unit plus a
+// five-hundredth per point.
+double labelSize(double points)
+{
+    return 0.05 + points / 500;
 }
 
 QLinearGradient heightGradient()
@@ -410,6 +433,7 @@ QWidget *Chart3D::container(QAbstract3DGraph *graph)
     graph->activeTheme()->setFont(labels);
     graph->setOrthoProjection(true);
     graph->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
+    graph->scene()->activeCamera()->setMinZoomLevel(1);
     graph->scene()->activeCamera()->setZoomLevel(100);
     m_stack->addWidget(box);
     return box;
@@ -433,7 +457,21 @@ void Chart3D::redraw()
         m_stack->setCurrentWidget(m_surfaceBox);
     }
     m_screenFit = {};
+    m_applied = {};
+    m_measures = {};
+    // Labels for a dozen positions along each axis until the graph is fitted to a room.
+    GraphFit first;
+    first.graph = graph();
+    first.rowEvery = std::max(1, int((m_rowLabels.size() + 11) / 12));
+    first.columnEvery = std::max(1, int((m_columnLabels.size() + 11) / 12));
+    applyFit(first);
     fitToScreen();
+}
+
+bool Chart3D::GraphFit::sameLabels(const GraphFit &other) const
+{
+    return graph == other.graph && labels == other.labels && rowEvery == other.rowEvery
+           && columnEvery == other.columnEvery && valueSteps == other.valueSteps;
 }
 
 void Chart3D::fitToScreen()
@@ -441,15 +479,45 @@ void Chart3D::fitToScreen()
     QAbstract3DGraph *drawing = graph();
     if (!drawing || !(isVisible() || testAttribute(Qt::WA_Resized)))
         return;
-    const QSize size = m_stack->size();
+    // A chart never shown has not laid out its parts: its graph gets what the header leaves.
+    QSize size = m_stack->size();
+    if (!isVisible()) {
+        const int header = m_header->isVisibleTo(this) ? m_header->heightForWidth(width()) : 0;
+        size = QSize(width(), std::max(height() - std::max(header, 0), 1));
+    }
     if (m_screenFit.size != size || m_screenFit.graph != drawing)
         m_screenFit = fitGraph(drawing, size);
-    else
-        applyFit(drawing, m_screenFit);
+    applyFit(m_screenFit);
 }
 
-void Chart3D::applyFit(QAbstract3DGraph *drawing, const GraphFit &fit)
+// The labels, their size and the camera of a fit. Labels are made again only when they change.
+void Chart3D::applyFit(const GraphFit &fit)
 {
+    QAbstract3DGraph *drawing = fit.graph;
+    if (!drawing)
+        return;
+    if (!fit.sameLabels(m_applied)) {
+        if (drawing == m_surface) {
+            m_surface->axisX()->setFormatter(
+                new AxisLabelFormatter(m_columnLabels, fit.columnEvery, fit.labels));
+            m_surface->axisZ()->setFormatter(
+                new AxisLabelFormatter(m_rowLabels, fit.rowEvery, fit.labels));
+            placeValueAxis(m_surface->axisY(), m_low, m_high, fit.valueSteps, fit.labels);
+        } else if (drawing == m_bars) {
+            m_bars->columnAxis()->setLabels(
+                keptLabels(m_columnLabels, fit.columnEvery, fit.labels));
+            m_bars->rowAxis()->setLabels(keptLabels(m_rowLabels, fit.rowEvery, fit.labels));
+            placeValueAxis(m_bars->valueAxis(), m_low, m_high, fit.valueSteps, fit.labels);
+        }
+        QList<QAbstract3DAxis *> axes;
+        if (drawing == m_surface)
+            axes = {m_surface->axisX(), m_surface->axisY(), m_surface->axisZ()};
+        else if (drawing == m_bars)
+            axes = {m_bars->rowAxis(), m_bars->columnAxis(), m_bars->valueAxis()};
+        for (QAbstract3DAxis *axis : axes)
+            axis->setTitleVisible(fit.labels && !axis->title().isEmpty());
+        m_applied = fit;
+    }
     QFont font = drawing->activeTheme()->font();
     if (font.pointSizeF() != fit.points) {
         font.setPointSizeF(fit.points);
@@ -460,75 +528,192 @@ void Chart3D::applyFit(QAbstract3DGraph *drawing, const GraphFit &fit)
     camera->setTarget(QVector3D(0, fit.targetY, 0));
 }
 
-// The graph is drawn without perspective: its zoom scales the whole drawing, labels included,
-// about the middle of the room, where the camera's target is. Labels are given a size in pixels
-// that suits the room, the drawing is rendered and measured; the zoom is set so that what was
-// drawn fills the room within a margin, and the target is moved so that it stands in the
-// middle (labels and titles hang below the floor); then again, as the labels' size depends on
-// the zoom. A drawing cut by an edge of the room cannot be measured: it is made smaller until
-// it is whole. The fit kept is one measured to fit.
+// How far the drawing reaches from the middle of a picture when drawn as `state` says: one
+// picture of the measuring room, made smaller until nothing is cut by its edges.
+Chart3D::Reach Chart3D::reachOf(QAbstract3DGraph *drawing, const GraphFit &state)
+{
+    GraphFit fit = state;
+    for (int attempt = 0; attempt < 4; ++attempt, fit.zoom /= 2) {
+        applyFit(fit);
+        const QRect ink = inkBox(drawing->renderToImage(0, MeasureRoom));
+        const double w = MeasureRoom.width();
+        const double h = MeasureRoom.height();
+        if (ink.isEmpty())
+            return {};
+        if (attempt < 3
+            && (ink.left() <= 0 || ink.top() <= 0 || ink.right() >= w - 1 || ink.bottom() >= h - 1))
+            continue;
+        // Pixels per unit: the room of 4:3 shows four units of height at zoom 100.
+        const double unit = h / 4 * fit.zoom / 100;
+        return Reach{(w / 2 - ink.left()) / unit, (ink.right() + 1 - w / 2) / unit,
+                     (h / 2 - ink.top()) / unit, (ink.bottom() + 1 - h / 2) / unit};
+    }
+    return {};
+}
+
+// The drawing is measured in pictures of one room: without labels, with small and with large
+// labels (the reach of every side grows with the labels' size in a straight line between), and
+// without labels with the camera's target raised. Category labels are thinned to a few for it:
+// their count does not change how far the drawing reaches.
+void Chart3D::measure(QAbstract3DGraph *drawing)
+{
+    Measures measures;
+    measures.graph = drawing;
+    GraphFit state;
+    state.graph = drawing;
+    state.size = MeasureRoom;
+    state.zoom = MeasureZoom;
+    state.rowEvery = std::max(1, int((m_rowLabels.size() + 11) / 12));
+    state.columnEvery = std::max(1, int((m_columnLabels.size() + 11) / 12));
+    state.labels = false;
+    measures.bare = reachOf(drawing, state);
+    state.targetY = 0.5;
+    const Reach raised = reachOf(drawing, state);
+    measures.rise = (raised.top - measures.bare.top) / 0.5;
+    state.targetY = 0;
+    state.labels = true;
+    state.points = LargePoints;
+    measures.large = reachOf(drawing, state);
+    measures.largeSize = labelSize(LargePoints);
+    state.points = SmallPoints;
+    measures.small = reachOf(drawing, state);
+    measures.smallSize = labelSize(SmallPoints);
+    m_measures = measures;
+}
+
+// The fit is computed from the drawing's measures. Without perspective, the graph's zoom
+// scales the whole drawing about the camera's target: a side reaches a + b s units for labels
+// s units high, that is z (a + b s) = z a + b P pixels at z pixels per unit for labels P pixels
+// high. Labels are given a height in pixels that suits the room; the zoom is the largest that
+// keeps every side inside the room within a margin, and the target brings the drawing's middle
+// to the room's. Labels that would leave the plot less than a third of the room shrink, down to
+// least readable height; below that the room is drawn without labels. Category labels are
+// thinned evenly to those that stand apart along their axis.
 Chart3D::GraphFit Chart3D::fitGraph(QAbstract3DGraph *drawing, const QSize &size)
 {
     GraphFit fit;
     fit.graph = drawing;
     fit.size = size;
-    fit.points = drawing->activeTheme()->font().pointSizeF();
-    fit.zoom = 100;
-    fit.targetY = 0;
     if (size.width() < 32 || size.height() < 32) {
-        applyFit(drawing, fit);
+        fit.labels = false;
         return fit;
     }
+    if (m_measures.graph != drawing)
+        measure(drawing);
+    const Measures &m = m_measures;
     const double w = size.width();
     const double h = size.height();
-    // The height of a label (its text and the ground around it) in pixels.
-    const double labelPixels = std::clamp(std::min(w, h) / 28, 14.0, 22.0);
-    // Without perspective the graph shows 4 units of height at zoom 100, less in a window
-    // narrower than 4:3; a label is 0.05 unit high plus 1/500 unit per point of its font.
-    const double unitsHigh = 4 / std::min(4.0 / 3 * w / h, 1.0);
     const double margin = std::clamp(std::min(w, h) / 40, 3.0, 10.0);
-    std::optional<GraphFit> good; // the last state measured, zoomed to fit
-    // The drop of the drawing's middle below the room's, per unit of zoom, at a target.
-    std::optional<std::pair<double, double>> lastDrop;
-    for (int pass = 0; pass < 10; ++pass) {
-        const double pixelsPerUnit = h / unitsHigh * fit.zoom / 100;
-        fit.points = std::clamp(500 * (labelPixels / pixelsPerUnit - 0.05), 4.0, 96.0);
-        applyFit(drawing, fit);
-        const QRect ink = inkBox(drawing->renderToImage(0, size));
-        if (ink.isEmpty())
-            break;
-        const bool cut = ink.left() <= 0 || ink.top() <= 0 || ink.right() >= size.width() - 1
-                         || ink.bottom() >= size.height() - 1;
-        if (cut) {
-            fit.zoom = float(std::max(fit.zoom * 0.7, 2.0));
-            continue;
+    // The measures are taken small: fine lines they miss reach a little further when large.
+    constexpr double Slack = 1.04;
+    // Pixels per unit at zoom 100, as measured: without perspective the graph's scale follows
+    // the room's width (3/16 of it, 4 units of height in a 4:3 room) up to 3/10 of its height.
+    const double unitAt100 = std::min(w * 3 / 16, h * 0.3);
+    struct Side
+    {
+        double room, a, b;
+    };
+    const double ds = m.largeSize - m.smallSize;
+    // A side that reaches a + b s units for labels s units high, `shift` units further.
+    auto side = [&](double room, double small, double large, double shift) {
+        const double b = std::max((large - small) / ds, 0.0);
+        return Side{room - margin, Slack * std::max(small - b * m.smallSize + shift, 1e-3),
+                    Slack * b};
+    };
+    double bareShift = 0; // how far the target moves the drawing down, in units
+    const double bareUnit =
+        std::min({(w / 2 - margin) / std::max(m.bare.left, 1e-3),
+                  (w / 2 - margin) / std::max(m.bare.right, 1e-3),
+                  (h / 2 - margin) / std::max(std::max(m.bare.top, m.bare.bottom), 1e-3),
+                  (h - 2 * margin) / std::max(m.bare.top + m.bare.bottom, 1e-3)})
+        / Slack;
+    double pixels = std::clamp(std::min(w, h) / 32, 14.0, 20.0);
+    double unit = 0;
+    double labelUnits = 0;
+    // First with the drawing's middle brought to the room's, then again with the target the
+    // graph allows (it stays within the graph's height).
+    for (const bool centred : {true, false}) {
+        std::vector<Side> sides = {side(w / 2, m.small.left, m.large.left, 0),
+                                   side(w / 2, m.small.right, m.large.right, 0)};
+        if (centred) {
+            sides.push_back(side(h / 2, (m.small.top + m.small.bottom) / 2,
+                                 (m.large.top + m.large.bottom) / 2, 0));
+        } else {
+            const double down = double(fit.targetY) * -m.rise;
+            sides.push_back(side(h / 2, m.small.top, m.large.top, -down));
+            sides.push_back(side(h / 2, m.small.bottom, m.large.bottom, down));
         }
-        const double reachX = std::max(w / 2 - ink.left(), ink.right() + 1 - w / 2);
-        const double reachY = std::max(h / 2 - ink.top(), ink.bottom() + 1 - h / 2);
-        const double scale = std::min((w / 2 - margin) / std::max(reachX, 1.0),
-                                      (h / 2 - margin) / std::max(reachY, 1.0));
-        good = fit;
-        good->zoom = float(std::clamp(fit.zoom * scale, 2.0, 500.0));
-        const double drop = ((ink.top() + ink.bottom() + 1) / 2.0 - h / 2) / fit.zoom;
-        const bool centred = std::fabs(drop * fit.zoom) < std::max(3.0, h / 100);
-        if (centred && std::fabs(scale - 1) < 0.03)
-            break;
-        // The target that brings the middle of the drawing to the middle of the room, from
-        // how the drop followed the target so far (a first step down otherwise).
-        double target = fit.targetY - 0.2;
-        if (lastDrop && lastDrop->first != fit.targetY) {
-            const double slope = (drop - lastDrop->second) / (fit.targetY - lastDrop->first);
-            if (std::isfinite(slope) && slope != 0)
-                target = fit.targetY - drop / slope;
+        // Pixels per unit for labels `pixels` high, and for labels `units` high.
+        auto unitForPixels = [&](double pixels) {
+            double unit = std::numeric_limits<double>::infinity();
+            for (const Side &s : sides)
+                unit = std::min(unit, (s.room - s.b * pixels) / s.a);
+            return unit;
+        };
+        auto unitForSize = [&](double units) {
+            double unit = std::numeric_limits<double>::infinity();
+            for (const Side &s : sides)
+                unit = std::min(unit, s.room / (s.a + s.b * units));
+            return unit;
+        };
+        unit = unitForPixels(pixels);
+        if (unit < bareUnit * PlotShare) {
+            // The largest labels that leave the plot a third of the room.
+            double most = std::numeric_limits<double>::infinity();
+            for (const Side &s : sides) {
+                if (s.b > 0)
+                    most = std::min(most, (s.room - bareUnit * PlotShare * s.a) / s.b);
+            }
+            pixels = std::min(pixels, most);
+            unit = unitForPixels(pixels);
         }
-        lastDrop = std::pair(double(fit.targetY), drop);
-        if (!centred)
-            fit.targetY = float(std::clamp(target, -1.0, 1.0));
-        fit.zoom = good->zoom;
+        fit.labels = pixels >= MinLabelPixels && unit > 0;
+        if (fit.labels) {
+            labelUnits = std::clamp(pixels / unit, m.smallSize, m.largeSize);
+            unit = unitForSize(labelUnits);
+            fit.points = 500 * (labelUnits - 0.05);
+            pixels = labelUnits * unit;
+        } else {
+            unit = bareUnit;
+        }
+        // The drawing's middle, up from the room's, and the target that brings it down.
+        const double grow = fit.labels ? (labelUnits - m.smallSize) / ds : 0;
+        const Reach &r = fit.labels ? m.small : m.bare;
+        const double top = r.top + grow * (m.large.top - r.top);
+        const double bottom = r.bottom + grow * (m.large.bottom - r.bottom);
+        if (std::fabs(m.rise) > 1e-3)
+            fit.targetY = float(std::clamp((bottom - top) / 2 / m.rise, -1.0, 1.0));
+        if (!fit.labels) {
+            bareShift = double(fit.targetY) * -m.rise;
+            break;
+        }
     }
-    if (good)
-        fit = *good;
-    applyFit(drawing, fit);
+    if (!fit.labels) {
+        unit = std::min({(w / 2 - margin) / std::max(m.bare.left, 1e-3),
+                         (w / 2 - margin) / std::max(m.bare.right, 1e-3),
+                         (h / 2 - margin) / std::max(m.bare.top - bareShift, 1e-3),
+                         (h / 2 - margin) / std::max(m.bare.bottom + bareShift, 1e-3)})
+               / Slack;
+    }
+    fit.zoom = float(std::clamp(100 * unit / unitAt100, 1.0, 500.0));
+    if (fit.labels) {
+        // Along each category axis, a label every so many positions, standing a label and a
+        // half apart. The floor's width is shared by its two axes as their counts are.
+        const double floor = unit * (m.bare.left + m.bare.right);
+        const double rows = std::max<qsizetype>(m_rowLabels.size(), 1);
+        const double columns = std::max<qsizetype>(m_columnLabels.size(), 1);
+        const bool bars = drawing == m_bars;
+        const double rowShare = bars ? rows / (rows + columns) : 0.5;
+        auto every = [&](double count, double share) {
+            const double step = floor * share / std::max(count - (bars ? 0 : 1), 1.0);
+            return std::max(1, int(std::ceil(1.5 * pixels / std::max(step, 1e-3))));
+        };
+        fit.rowEvery = every(rows, rowShare);
+        fit.columnEvery = every(columns, 1 - rowShare);
+        // The value axis rises about half the drawing's height; its labels stand apart.
+        const double rise = unit * (m.bare.top + m.bare.bottom) / 2;
+        fit.valueSteps = std::clamp(int(rise / (1.8 * pixels)), 1, 4);
+    }
     return fit;
 }
 
@@ -544,6 +729,8 @@ void Chart3D::drawSurface()
             axis->setLabelAutoRotation(90);
     }
     QSurface3DSeries *series = m_surface->seriesList().constFirst();
+    // A square floor: the fit shares its width evenly between the two axes.
+    m_surface->setHorizontalAspectRatio(1);
     const ElevationData &data = m_model.group().elevation();
     const std::vector<int> rows = sampled(data.rowCount(), MaxDrawn);
     const std::vector<int> columns = sampled(data.columnCount(), MaxDrawn);
@@ -565,17 +752,17 @@ void Chart3D::drawSurface()
     series->dataProxy()->resetArray(array);
 
     const Axes3D &axes = m_model.chartArea.axes();
-    auto placeAxis = [&](QValue3DAxis *axis, const Axis3D &model, const Labels &labels, int count) {
+    auto placeAxis = [&](QValue3DAxis *axis, const Axis3D &model, int count) {
         axis->setRange(0, std::max(count - 1, 1));
-        axis->setSegmentCount(segmentsFor(count));
         axis->setSubSegmentCount(1);
-        axis->setFormatter(new AxisLabelFormatter(axisLabels(model, labels, count)));
         axis->setTitle(model.titleText());
-        axis->setTitleVisible(!model.titleText().isEmpty());
     };
-    placeAxis(m_surface->axisX(), axes.x(), data.columnLabels(), data.columnCount());
-    placeAxis(m_surface->axisZ(), axes.y(), data.rowLabels(), data.rowCount());
-    placeValueAxis(m_surface->axisY(), low, high);
+    placeAxis(m_surface->axisX(), axes.x(), data.columnCount());
+    placeAxis(m_surface->axisZ(), axes.y(), data.rowCount());
+    m_columnLabels = axisLabels(axes.x(), data.columnLabels(), data.columnCount());
+    m_rowLabels = axisLabels(axes.y(), data.rowLabels(), data.rowCount());
+    m_low = low;
+    m_high = high;
 
     const Style3D &style = m_model.group().styles().item(1);
     QSurface3DSeries::DrawFlags mode;
@@ -630,19 +817,19 @@ void Chart3D::drawBars()
     const Axes3D &axes = m_model.chartArea.axes();
     const QStringList allRows = axisLabels(axes.y(), data.rowLabels(), data.rowCount());
     const QStringList allColumns = axisLabels(axes.x(), data.columnLabels(), data.columnCount());
-    QStringList rowLabels;
+    m_rowLabels.clear();
     for (int i : rows)
-        rowLabels.append(allRows[i]);
-    QStringList columnLabels;
+        m_rowLabels.append(allRows[i]);
+    m_columnLabels.clear();
     for (int j : columns)
-        columnLabels.append(allColumns[j]);
-    series->dataProxy()->resetArray(array, rowLabels, columnLabels);
-
+        m_columnLabels.append(allColumns[j]);
+    series->dataProxy()->resetArray(array, m_rowLabels, m_columnLabels);
     m_bars->columnAxis()->setTitle(axes.x().titleText());
-    m_bars->columnAxis()->setTitleVisible(!axes.x().titleText().isEmpty());
     m_bars->rowAxis()->setTitle(axes.y().titleText());
-    m_bars->rowAxis()->setTitleVisible(!axes.y().titleText().isEmpty());
-    placeValueAxis(m_bars->valueAxis(), low, high);
+    // The floor stands at zero and would hide the bars below it from the camera above.
+    m_bars->activeTheme()->setBackgroundEnabled(low >= 0);
+    m_low = low;
+    m_high = high;
 
     const Style3D &style = m_model.group().styles().item(2);
     series->setMesh(style.isFilled() ? QAbstract3DSeries::MeshBar
@@ -715,11 +902,10 @@ QImage Chart3D::picture()
     QAbstract3DGraph *drawing = graph();
     QImage rendered;
     if (drawing) {
-        if (m_screenFit.graph != drawing || m_screenFit.size != plot.size())
-            fitGraph(drawing, plot.size());
+        applyFit(fitGraph(drawing, plot.size()));
         rendered = drawing->renderToImage(0, plot.size());
         if (m_screenFit.graph == drawing)
-            applyFit(drawing, m_screenFit);
+            applyFit(m_screenFit);
     }
     if (!rendered.isNull())
         painter.drawImage(plot.topLeft(), rendered);

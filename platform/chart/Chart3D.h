@@ -87,7 +87,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The zoom and the label size a graph is drawn with in a room of `size` pixels.
+    // How a graph is drawn in a room of `size` pixels: its zoom and camera target, the size of
+    // its labels, whether it has labels at all, and which category labels it keeps.
     struct GraphFit
     {
         QAbstract3DGraph *graph = nullptr;
@@ -95,14 +96,36 @@ private:
         float zoom = 100;
         float targetY = 0; // the camera's target, up the graph's height
         qreal points = 24;
+        bool labels = true;
+        int rowEvery = 1;    // every n-th row label is kept
+        int columnEvery = 1; // every n-th column label is kept
+        int valueSteps = 4;  // about this many steps on the value axis
+
+        bool sameLabels(const GraphFit &other) const;
+    };
+    // How far the drawing reaches from the middle of its room, in the units of the graph's
+    // world (pixels over pixels per unit), each side.
+    struct Reach
+    {
+        double left = 1, right = 1, top = 1, bottom = 1;
+    };
+    // The drawing's reach measured once per drawing: without labels, with small and with large
+    // labels, and how far it moves up as the camera's target moves up by one.
+    struct Measures
+    {
+        QAbstract3DGraph *graph = nullptr;
+        Reach bare, small, large;
+        double smallSize = 0, largeSize = 0; // label heights in world units
+        double rise = 1;
     };
 
     void redraw() override;
-    // The graph's labels and zoom fitted to the room it has on screen (once the size settles
-    // after a resize), and to the room of a picture.
+    // The graph fitted to the room it has on screen (once the size settles after a resize).
     void fitToScreen();
+    void measure(QAbstract3DGraph *graph);
+    Reach reachOf(QAbstract3DGraph *graph, const GraphFit &state);
     GraphFit fitGraph(QAbstract3DGraph *graph, const QSize &size);
-    static void applyFit(QAbstract3DGraph *graph, const GraphFit &fit);
+    void applyFit(const GraphFit &fit);
     QSize pictureSize() const;
     void drawSurface();
     void drawBars();
@@ -120,6 +143,14 @@ private:
     bool m_pressed = false;
     QTimer *m_fitTimer = nullptr;
     GraphFit m_screenFit;
+    GraphFit m_applied; // the labels the graph has now
+    Measures m_measures;
+    // What the labels are made of at the last redraw: the drawn rows' and columns' labels (all
+    // of them on a surface, those sampled on bars) and the values' range.
+    QStringList m_rowLabels;
+    QStringList m_columnLabels;
+    double m_low = 0;
+    double m_high = 1;
 };
 
 // Whether `model` is drawn as bars: chart type 2, or fewer than two rows or columns.

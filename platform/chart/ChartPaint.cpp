@@ -607,15 +607,31 @@ RoundScale roundScale(double low, double high, int steps)
     return scale;
 }
 
+int stepDecimals(double step)
+{
+    step = std::fabs(step);
+    if (!(step > 0) || !std::isfinite(step))
+        return 0;
+    // The fewest decimals that write the step exactly (to 12 significant digits).
+    for (int decimals = 0; decimals < 15; ++decimals) {
+        const double scaled = step * std::pow(10.0, decimals);
+        if (std::fabs(scaled - std::round(scaled)) <= scaled * 1e-12)
+            return decimals;
+    }
+    return 15;
+}
+
 QString tickText(double value, double step)
 {
     if (!std::isfinite(value))
         return {};
-    // Tick values are sums of steps: round away the binary noise before writing them.
+    // A tick stands on a whole number of steps: the value read back from an axis of floats
+    // (9,999,999,827,968 for 1e13) is snapped to it, and binary noise near zero goes.
+    if (step > 0 && std::isfinite(step) && std::fabs(value / step) < 1e15)
+        value = std::round(value / step) * step;
     if (std::fabs(value) < std::fabs(step) * 1e-9)
         value = 0;
-    const int decimals =
-        step > 0 && step < 1 ? std::min(int(std::ceil(-std::log10(step) - 1e-9)), 15) : 0;
+    const int decimals = stepDecimals(step);
     QString pattern = QStringLiteral("#,##0");
     if (decimals > 0)
         pattern += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));

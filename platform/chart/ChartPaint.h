@@ -73,8 +73,11 @@ struct RoundScale
 };
 RoundScale roundScale(double low, double high, int steps = 5);
 
-// A tick value as the grid writes numbers: thousands separated, as many decimals as `step`
-// needs.
+// The decimals that write `step` exactly (0 for a whole step), at most 15.
+int stepDecimals(double step);
+
+// A tick value as the grid writes numbers: snapped to a whole number of steps, thousands
+// separated, a minus sign for a negative, as many decimals as `step` needs.
 QString tickText(double value, double step);
 
 } // namespace platform::chart

@@ -5,11 +5,15 @@
 
 #include "tests/platform/chart/ChartTestSupport.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QKeyEvent>
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -335,5 +339,71 @@ TEST(Chart2D, MouseGesturesFollowTheirActionCodes)
         drag(plot, Qt::LeftButton | Qt::RightButton, Qt::NoModifier); // turn the 3-D effect
         const Effect3D &effect = chart.chartArea().effect3D();
         EXPECT_EQ(effect.elevation() != 45 || effect.rotation() != 45, coded);
+    }
+}
+
+// A bar chart of 1 to 5 000 points in a pane too low for labels, a small pane, a middle size,
+// maximised and on a printed page: the point labels are turned upright or thinned evenly so
+// that each one shown stands whole in the room Qt Charts gives it (it cuts longer ones to "2…"),
+// and so are the values.
+TEST(Chart2DRender, PointLabelsAreThinnedNeverCut)
+{
+    const QString pictures = QStringLiteral(PELMORA_TEST_PICTURES);
+    QDir().mkpath(pictures);
+    for (const int points : {1, 10, 201, 5000}) {
+        for (const QSize room : {QSize(320, 90), QSize(300, 200), QSize(640, 480), QSize(1280, 900),
+                                 QSize(2400, 1480)}) {
+            const QString name = QStringLiteral("chart2d-points-%1-%2x%3")
+                                     .arg(points)
+                                     .arg(room.width())
+                                     .arg(room.height());
+            SCOPED_TRACE(name.toStdString());
+            Chart2D chart;
+            chart.setIsBatched(true);
+            ChartGroup &group = chart.chartGroups().item(1);
+            group.setChartType(ChartType::Bar);
+            chart.chartArea().axes().x().setAnnotationMethod(AnnotationMethod::DataLabels);
+            group.data().setSize(1, points);
+            group.pointLabels().removeAll();
+            for (int p = 1; p <= points; ++p) {
+                group.data().setValue(1, p, (p * 37) % 100 - 30);
+                group.pointLabels().add(QStringLiteral("2024-%1").arg(p, 4, 10, QLatin1Char('0')));
+            }
+            chart.setIsBatched(false);
+            chart.resize(room);
+            chart.show();
+            QApplication::processEvents();
+            const QImage picture = chart.picture();
+            picture.save(QDir(pictures).filePath(name + ".png"));
+            ASSERT_EQ(picture.size(), room);
+
+            QChart *qtChart = chart.chartView()->chart();
+            auto *axis = qobject_cast<QCategoryAxis *>(qtChart->axes(Qt::Horizontal).value(0));
+            ASSERT_NE(axis, nullptr);
+            const QStringList shown = axis->categoriesLabels();
+            ASSERT_FALSE(shown.isEmpty());
+            // Evenly: the first label within the first group of points, all groups alike.
+            const int every =
+                shown.size() > 1 ? shown[1].mid(5).toInt() - shown[0].mid(5).toInt() : points;
+            EXPECT_LE(shown.first().mid(5).toInt(), std::max(every, 1));
+            for (qsizetype i = 1; i < shown.size(); ++i)
+                EXPECT_EQ(shown[i].mid(5).toInt() - shown[i - 1].mid(5).toInt(), every);
+            // The texts Qt Charts drew: whole, never ended by an ellipsis.
+            int drawn = 0;
+            for (QGraphicsItem *item : qtChart->scene()->items()) {
+                auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+                if (!text || !text->isVisible() || text->toPlainText().isEmpty())
+                    continue;
+                EXPECT_FALSE(text->toPlainText().contains(QChar(0x2026)))
+                    << text->toPlainText().toStdString();
+                drawn += text->toPlainText().startsWith("2024-");
+            }
+            // A room too low for two lines of labels shows the plot without them.
+            EXPECT_EQ(axis->labelsVisible(), room.height() > 90);
+            EXPECT_EQ(drawn, axis->labelsVisible() ? shown.size() : 0);
+            if (points <= 10 && room.width() >= 640) {
+                EXPECT_EQ(shown.size(), points) << "every label when they all fit";
+            }
+        }
     }
 }
