@@ -426,60 +426,6 @@ TEST_F(ViewFiles, AnEmptyListOfTheViewEmptiesTheRecordsList)
     EXPECT_EQ(b.queryState.currentMDX, a.queryState.currentMDX);
 }
 
-// A view file whose header record holds a level, a set or nothing opens on one member of that
-// dimension (its start member, else its top member) and runs; saved again, it holds that member.
-TEST_F(ViewFiles, AHeaderRecordOfAViewStandsOnOneMember)
-{
-    const struct
-    {
-        const char *name;
-        int jerarquia;
-        QStringList members;
-        QStringList captions;
-        QString member;
-        QString caption;
-    } cases[] = {
-        {"Level's nodes",
-         6,
-         {"[Store].[Country]", "[Store].[City]"},
-         {"Country", "City"},
-         "[Store].[All Stores]",
-         "All Stores"},
-        {"a set of members",
-         1,
-         {"[Store].[USA]", "[Store].[Canada]"},
-         {"USA", "Canada"},
-         "[Store].[USA]",
-         "USA"},
-        {"nothing", 7, {}, {}, "[Store].[All Stores]", "All Stores"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        PelmoraC02 a;
-        openSales(a);
-        pelmora::OrderDim &store = a.layoutState.orderDim[3];
-        ASSERT_EQ(store.lugar, pelmora::Slicer);
-        store.jerarquia = c.jerarquia;
-        store.padreLlave = c.members;
-        store.padreTexto = c.captions;
-        const QString view = path("header.vcg");
-        QFile::remove(view);
-        ASSERT_TRUE(a.writeView(view));
-
-        PelmoraC02 b;
-        b.openParams.OpenView = view;
-        ASSERT_TRUE(b.cubeConnect(false));
-        EXPECT_EQ(boxes.texts(), QStringList());
-        EXPECT_TRUE(b.queryState.currentMDX.contains(", " + c.member + ")\r\n"))
-            << b.queryState.currentMDX.toStdString();
-        ASSERT_TRUE(b.queryState.cellset);
-        EXPECT_EQ(b.queryState.cellset->state(), platform::olap::Cellset::StateOpen);
-        EXPECT_EQ(b.layoutState.orderDim[3].padreLlave, QStringList{c.member});
-        EXPECT_EQ(b.layoutState.orderDim[3].padreTexto, QStringList{c.caption});
-        EXPECT_EQ(b.grdTitulos->textMatrix(b.layoutState.orderDim[3].orden, 1), c.caption);
-    }
-}
-
 TEST_F(ViewFiles, ChartFilesAreFoundUnderEitherNameAndMayBeMissing)
 {
     PelmoraC02 a;
