@@ -61,7 +61,14 @@ bool PelmoraC02::openingQuery(const QString &fixed)
 
 QString PelmoraC02::genWhere()
 {
-    return trapped(QStringLiteral("genWhere: "), [&] { return pelmora::genWhere(layoutState); });
+    return trapped(QStringLiteral("genWhere: "), [&] {
+        // A header record may hold a level or a set (a view file's, say): it stands on one
+        // member. Without an open cube no top member is read and the record stays as it is.
+        pelmora::passOver([this] {
+            pelmora::headerOnOneMember(layoutState, pelmora::topMemberOf(openCubeOf(connState)));
+        });
+        return pelmora::genWhere(layoutState);
+    });
 }
 
 QString PelmoraC02::drillDown(int axis)

@@ -23,6 +23,27 @@ AxisLists axisListsOf(const LayoutState &layout, const QStringList &names)
     return lists;
 }
 
+void holdOneMember(LayoutState &layout, int i, const TopMember &topMember)
+{
+    OrderDim &d = orderDimAt(layout, i);
+    const bool levels = d.jerarquia == 6 || d.padreLlave.isEmpty();
+    if (!levels && d.padreLlave.size() == 1)
+        return;
+    const auto [name, caption] =
+        levels ? topMember(i) : std::pair(d.padreLlave.first(), d.padreTexto.value(0));
+    d.padreLlave = QStringList{name};
+    d.padreTexto = QStringList{caption};
+    d.jerarquia = 7;
+}
+
+void headerOnOneMember(LayoutState &layout, const TopMember &topMember)
+{
+    for (int i = 0; i < layout.NumDims; ++i) {
+        if (orderDimAt(layout, i).lugar == Slicer)
+            holdOneMember(layout, i, topMember);
+    }
+}
+
 void applyAxisLists(LayoutState &layout, const AxisLists &lists, const TopMember &topMember)
 {
     for (int lugar = Slicer; lugar <= Rows; ++lugar) {
@@ -33,13 +54,7 @@ void applyAxisLists(LayoutState &layout, const AxisLists &lists, const TopMember
                 if (d.nombre != list[k])
                     continue;
                 if (d.lugar != lugar && lugar == Slicer) {
-                    // The header's WHERE clause takes one member, never a level.
-                    const bool levels = d.jerarquia == 6 || d.padreLlave.isEmpty();
-                    const auto [name, caption] =
-                        levels ? topMember(i)
-                               : std::pair(d.padreLlave.first(), d.padreTexto.value(0));
-                    d.padreLlave = QStringList{name};
-                    d.padreTexto = QStringList{caption};
+                    holdOneMember(layout, i, topMember);
                     d.jerarquia = 7;
                 } else if (d.lugar == Slicer && lugar != Slicer)
                     d.jerarquia = 0;

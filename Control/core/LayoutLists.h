@@ -22,11 +22,20 @@ AxisLists axisListsOf(const LayoutState &layout, const QStringList &names);
 // The unique name and the caption of the top member of record i's dimension.
 using TopMember = std::function<std::pair<QString, QString>(int i)>;
 
+// Record i made to hold one member, as the header's WHERE clause takes it: its start member, or
+// `topMember` when it has none or lists levels (a "Level's nodes" record); a record that lists
+// several members keeps the first. A record changed so gets element type 7; one holding one
+// member already is left as it is.
+void holdOneMember(LayoutState &layout, int i, const TopMember &topMember);
+
+// holdOneMember for every record on the header.
+void headerOnOneMember(LayoutState &layout, const TopMember &topMember);
+
 // For item k of each list, the first record of that name takes the list's place and position
-// k. A record that changes place to the header gets element type 7 and one member: its start
-// member, or `topMember` when it has none (a "Level's nodes" record lists levels); one that
-// leaves the header gets 0 (its start member alone); any other record keeps its element type,
-// so confirming the lists unchanged changes nothing. Items that name no record are skipped.
+// k. A record that changes place to the header holds one member (holdOneMember) and gets
+// element type 7; one that leaves the header gets 0 (its start member alone); any other record
+// keeps its element type, so confirming the lists unchanged changes nothing. Items that name no
+// record are skipped.
 void applyAxisLists(LayoutState &layout, const AxisLists &lists, const TopMember &topMember);
 
 } // namespace pelmora

@@ -89,6 +89,15 @@ QString elementSet(const LayoutState &layout, const CubeAccess &cube, int d)
 
 } // namespace
 
+TopMember topMemberOf(const CubeAccess &cube)
+{
+    return [cube](int i) {
+        const Member top =
+            cube().dimensions().item(i).hierarchies().item(0).levels().item(0).members().item(0);
+        return std::pair(top.uniqueName(), top.name());
+    };
+}
+
 QString selectStatement(int columnCount, const QString &columnAxis, int rowCount,
                         const QString &rowAxis, const QString &cubeName, const QString &whereClause)
 {

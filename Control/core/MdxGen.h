@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Control/core/LayoutLists.h"
 #include "Control/core/LayoutRecords.h"
 
 #include <QString>
@@ -22,6 +23,10 @@ using CubeAccess = std::function<platform::olap::CubeDef()>;
 
 // The set of one dimension's element type, or of its ranking and order.
 using DimensionSet = std::function<QString(int position)>;
+
+// The unique name and the caption of the top member of the cube's dimension i (the first member
+// of its first hierarchy's top level), the dimension of record i.
+TopMember topMemberOf(const CubeAccess &cube);
 
 // "SELECT " CRLF, the column axis as AXIS(0), the row axis as the next axis, " FROM [cube]"
 // CRLF and the slicer clause. `columnAxis` and `rowAxis` are used only when the axis has

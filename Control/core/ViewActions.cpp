@@ -5,6 +5,7 @@
 #include "Control/core/LayoutDialog.h"
 #include "Control/core/LayoutLists.h"
 #include "Control/core/MdxDialog.h"
+#include "Control/core/MdxGen.h"
 #include "Control/core/PelmoraC02.h"
 #include "Control/core/SplashDialog.h"
 #include "Control/core/TitleDialog.h"
@@ -133,15 +134,13 @@ bool PelmoraC02::showLayout()
             form.lstH->addItems(lists[pelmora::Columns]);
             form.lstV->addItems(lists[pelmora::Rows]);
             form.showModalForm();
-            const auto topMember = [&dimensions](int i) {
-                const platform::olap::Member top =
-                    dimensions.item(i).hierarchies().item(0).levels().item(0).members().item(0);
-                return std::pair(top.uniqueName(), top.name());
+            const pelmora::CubeAccess cube = [this] {
+                return connState.catalog->cubeDefs().item(connState.numCube);
             };
             if (form.vOK)
                 pelmora::applyAxisLists(layoutState,
                                         {items(form.lstE), items(form.lstH), items(form.lstV)},
-                                        topMember);
+                                        pelmora::topMemberOf(cube));
         }
         // After OK and Cancel alike: what the options dialogs changed shows too.
         return genSelect();

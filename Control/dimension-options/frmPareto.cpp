@@ -29,17 +29,6 @@ namespace {
 const QString cuboTag = QStringLiteral("<Cubo>");
 const QString dimensionTag = QStringLiteral("<Dimension>");
 
-// Whether a number converts to a Long (the type of the record's fields) without overflow.
-bool fitsLong(double value)
-{
-    return pelmora::valueOr(
-        [value] {
-            runtime::toLong(value);
-            return true;
-        },
-        false);
-}
-
 [[noreturn]] void outOfRange()
 {
     throw platform::Error(QStringLiteral("Subscript out of range"));
@@ -592,7 +581,7 @@ void frmPareto::ponValoresPareto(int pDim)
     };
     // Texts that are not whole numbers keep the previous value: only OK validates them.
     const auto longOr = [](const QString &text, int previous) {
-        return pelmora::valueOr([&text] { return int(runtime::toLong(text)); }, previous);
+        return runtime::fittingLong(text).value_or(previous);
     };
     r.jerarquia = r.lugar != 0 ? indexOr(cmbElementosTipo, r.jerarquia) : 7;
     r.jerarquiaSalto = longOr(txtElementosNivel->text(), r.jerarquiaSalto);
@@ -796,7 +785,7 @@ bool frmPareto::validaElementos()
     if (lstElementosCampos[0]->count() == 0)
         code = pelmora::pareto::EmptyFieldList;
     else if (s.isEmpty() || !runtime::isNumeric(s) || runtime::toDouble(s) < 1
-             || !fitsLong(runtime::toDouble(s)))
+             || !runtime::fittingLong(runtime::toDouble(s)))
         code = pelmora::pareto::LevelNotAboveOne;
     if (code < 0)
         return true;
@@ -814,15 +803,14 @@ bool frmPareto::validaOpciones()
     const bool numeric = !s.isEmpty() && runtime::isNumeric(s);
     const double value = numeric ? runtime::toDouble(s) : 0;
     // A value that rounds to 0 would be stored as a ranking of 0 elements.
-    const bool roundsToZero =
-        numeric && pelmora::valueOr([value] { return runtime::toLong(value); }, 1) == 0;
+    const bool roundsToZero = numeric && runtime::fittingLong(value).value_or(1) == 0;
     const TreeNode *node = trvOpcionCampo->selectedNode();
     int code = -1;
     if (!numeric || value <= 0 || roundsToZero)
         code = pelmora::pareto::ValueNotAboveZero;
     else if (kind == 3 && value > 100)
         code = pelmora::pareto::PercentageOutOfRange;
-    else if (!fitsLong(value)) // it could not be stored: the record would keep its old value
+    else if (!runtime::fittingLong(value)) // past a Long: the record could not store it
         code = pelmora::pareto::ValueNotAboveZero;
     else if (!node)
         code = pelmora::pareto::NoOrderField;

@@ -56,13 +56,6 @@ QHBoxLayout *row(std::initializer_list<QWidget *> widgets, bool stretch = true)
     return layout;
 }
 
-// Whole numbers of the boxes; a text that is not one (or lies beyond the 32-bit range) gives
-// the fallback, so that no typed text can stop the dialog.
-qint32 wholeOr(const QString &text, qint32 fallback)
-{
-    return pelmora::valueOr([&text] { return runtime::toLong(text); }, fallback);
-}
-
 struct ListTexts
 {
     QStringList english;
@@ -624,14 +617,17 @@ void frmFormato::txtVal_Change(int Index)
 {
     QLineEdit *box = txtVal[size_t(Index)];
     qint32 &kept = m_kept[size_t(Index)];
-    if (!runtime::isNumeric(box->text())) {
+    const std::optional<qint32> whole = runtime::fittingLong(box->text());
+    // A typed number beyond the 32-bit range is refused as a text that is not a number is; a
+    // text set by code (a stored threshold) is kept as it is.
+    if (!runtime::isNumeric(box->text()) || (!whole && box->isModified())) {
         if (vLanguageId == 0)
             platform::forms::msgBox(QStringLiteral("The value must be numeric"));
         else if (vLanguageId == 1)
             platform::forms::msgBox(QStringLiteral("El valor debe ser númerico"));
         box->setText(QString::number(kept));
     }
-    kept = wholeOr(box->text(), kept);
+    kept = runtime::fittingLong(box->text()).value_or(kept);
     // A maximum being typed is checked against the minimum only once the box is left (or on OK):
     // checked on every key, its first digit would already fall below the minimum and be
     // replaced. A text set by code is complete and is checked at once.

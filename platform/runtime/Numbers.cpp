@@ -416,6 +416,24 @@ qint32 toLong(const QString &text)
     return roundTo<qint32>(parsed.value);
 }
 
+std::optional<qint32> fittingLong(double value)
+{
+    try {
+        return toLong(value);
+    } catch (const Error &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<qint32> fittingLong(const QString &text)
+{
+    try {
+        return toLong(text);
+    } catch (const Error &) {
+        return std::nullopt;
+    }
+}
+
 std::optional<double> leadingNumber(const QString &text, QStringView decimalPoint)
 {
     // The characters the rule ignores wherever they stand.

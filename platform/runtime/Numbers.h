@@ -42,6 +42,11 @@ qint32 toLong(double value);
 qint16 toInteger(const QString &text);
 qint32 toLong(const QString &text);
 
+// toLong without its failures: nothing for a number beyond the 32-bit range (or a text that is
+// not numeric), so that a caller can refuse such a number instead of keeping another value.
+std::optional<qint32> fittingLong(double value);
+std::optional<qint32> fittingLong(const QString &text);
+
 // Val, the leading-number rule, independent of the locale: spaces, tabs and line feeds are
 // ignored wherever they stand; then an optional sign, digits with "." as the only decimal point,
 // an optional exponent (E, e, D or d, optional sign, digits); reading stops at the first other

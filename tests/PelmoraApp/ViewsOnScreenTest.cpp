@@ -379,6 +379,66 @@ TEST_F(ViewsOnScreen, ALevelsNodesDimensionMovedToTheHeaderStandsOnItsTopMember)
     keepPicture(*main, "level-nodes-moved-to-the-header");
 }
 
+// A view file whose header dimension Store lists the City level, two members or nothing: the
+// view opens on one member of Store (its top member, or the first listed), with the figures of
+// the view on that member and the statement read in the Direct MDX dialog naming it.
+TEST_F(ViewsOnScreen, AViewFilesHeaderLevelOrSetStandsOnOneMember)
+{
+    const struct
+    {
+        const char *name;
+        int jerarquia;
+        QStringList members; // their captions are the last part of their names
+        QString member;
+    } cases[] = {
+        {"header-level", 6, {"[Store].[City]"}, "[Store].[All Stores]"},
+        {"header-set", 1, {"[Store].[USA]", "[Store].[Canada]"}, "[Store].[USA]"},
+        {"header-nothing", 7, {}, "[Store].[All Stores]"},
+    };
+    const auto captionOf = [](const QString &name) { return name.section("].[", -1).chopped(1); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same view on the one member, as the layout dialog would leave it.
+        QStringList expectedRows;
+        {
+            auto main = start({writeView(QString(c.name) + "-expected", [&](pelmora::ViewFile &v) {
+                pelmora::OrderDim &store = v.orderDim[3];
+                store.padreLlave = {c.member};
+                store.padreTexto = {captionOf(c.member)};
+            })});
+            PelmoraC02 *control = shown(*main, 0);
+            ASSERT_NE(control, nullptr);
+            expectedRows = gridRows(*control->grdResults);
+            main->close();
+        }
+        const QString view = writeView(c.name, [&](pelmora::ViewFile &v) {
+            pelmora::OrderDim &store = v.orderDim[3];
+            ASSERT_EQ(store.nombre, "Store");
+            ASSERT_EQ(store.lugar, pelmora::Slicer);
+            store.jerarquia = c.jerarquia;
+            store.padreLlave = c.members;
+            store.padreTexto.clear();
+            for (const QString &member : c.members)
+                store.padreTexto.append(captionOf(member));
+        });
+        auto main = start({view});
+        PelmoraC02 *control = shown(*main, 0);
+        ASSERT_NE(control, nullptr);
+        const QString statement = statementShown(*main);
+        EXPECT_TRUE(statement.contains(", " + c.member + ")")) << statement.toStdString();
+        EXPECT_FALSE(statement.contains("[Store].[City]")) << statement.toStdString();
+        EXPECT_EQ(gridRows(*control->grdResults), expectedRows);
+        const pelmora::OrderDim &store = pelmora::orderDimAt(control->layoutState, 3);
+        EXPECT_EQ(store.padreLlave, QStringList{c.member});
+        EXPECT_EQ(store.padreTexto, QStringList{captionOf(c.member)});
+        EXPECT_TRUE(gridRows(*control->grdTitulos).join('\n').contains(captionOf(c.member)))
+            << gridRows(*control->grdTitulos).join('\n').toStdString();
+        keepPicture(*main, c.name);
+        main->close();
+    }
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
+}
+
 // Of two views, the first minimised: chosen with the mouse from the Window menu, it comes back
 // at its size, filled by its control, and is the active view.
 TEST_F(ViewsOnScreen, AMinimisedViewChosenFromTheWindowMenuIsRestored)

@@ -347,6 +347,54 @@ TEST_F(MdxText, TheCubeNameIsBracketedWithItsClosingBracketsDoubled)
               "SELECT \r\n FROM [Sales [2024]]]\r\n WHERE ([Measures].[Sales])\r\n\r\n");
 }
 
+// A header record that holds a level, a set or nothing (a view file's) stands on one member
+// before the statement is built: its start member, else its dimension's top member. One
+// holding a member already is left as it is, whatever its element type.
+TEST_F(MdxText, AHeaderRecordStandsOnOneMember)
+{
+    Rec storeSet = withType(store(Slicer, 2), 1);
+    storeSet.llave = {"[Store].[USA]", "[Store].[Canada]"};
+    Rec storeNothing = store(Slicer, 2);
+    storeNothing.llave.clear();
+    const struct
+    {
+        const char *name;
+        Rec header; // Time's record (1) or Store's (3)
+        QString member;
+        int jerarquia;
+    } cases[] = {
+        {"a level", withType(store(Slicer, 2, "[Store].[City]"), 6), "[Store].[All Stores]", 7},
+        {"a level of a dimension without an All member",
+         withType(time(Slicer, 1, "[Time].[Month]"), 6), "[Time].[1997]", 7},
+        {"a set of members: its first", storeSet, "[Store].[USA]", 7},
+        {"no member", storeNothing, "[Store].[All Stores]", 7},
+        {"one member with another element type", withType(store(Slicer, 2, "[Store].[USA]"), 0),
+         "[Store].[USA]", 0},
+        {"one member", time(Slicer, 1, "[Time].[1998]"), "[Time].[1998]", 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Rec> records{measures(), time(Slicer, 1), withType(product(Columns), 4),
+                                 store(Slicer, 2)};
+        const int i = c.header.nombre == "Time" ? 1 : 3;
+        records[std::size_t(i)] = c.header;
+        LayoutState layout = layoutOf(records);
+        headerOnOneMember(layout, topMemberOf(cube()));
+        const OrderDim &record = layout.orderDim[std::size_t(i)];
+        EXPECT_EQ(record.padreLlave, QStringList{c.member});
+        EXPECT_EQ(record.padreTexto.size(), 1);
+        EXPECT_EQ(record.jerarquia, c.jerarquia);
+        const QString time = layout.orderDim[1].padreLlave.value(0);
+        const QString store = layout.orderDim[3].padreLlave.value(0);
+        EXPECT_EQ(i == 1 ? time : store, c.member);
+        EXPECT_EQ(statement(layout).toStdString(),
+                  ("SELECT \r\n{[Product].[All Products]} ON AXIS(0) FROM [Sales]\r\n WHERE "
+                   "([Measures].[Sales], "
+                   + time + ", " + store + ")\r\n\r\n")
+                      .toStdString());
+    }
+}
+
 TEST_F(MdxText, LevelNamesFollowTheStartMember)
 {
     const struct

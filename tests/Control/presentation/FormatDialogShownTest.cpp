@@ -67,6 +67,32 @@ void typeOver(QLineEdit *box, const QString &text)
     keyClicks(box, text);
 }
 
+// Types the keys one at a time over the box's whole text: its text after each key.
+QStringList typeKeys(QLineEdit *box, const QString &keys)
+{
+    windowClick(box);
+    keyClick(box, Qt::Key_A, QString(), Qt::ControlModifier);
+    QStringList shown;
+    for (const QChar key : keys) {
+        keyClicks(box, QString(key));
+        shown << box->text();
+    }
+    return shown;
+}
+
+// The shown format dialog on its Semaphore page, with Save as default unticked.
+frmFormato *onSemaphorePage(QWidget &window)
+{
+    auto *f = qobject_cast<frmFormato *>(&window);
+    if (!f)
+        return nullptr;
+    clickTab(f->TabOne1, 1);
+    mouseClick(f->chkVN, QPoint(6, f->chkVN->height() / 2));
+    clickTab(f->TabOne3, 1);
+    mouseClick(f->chkSave, QPoint(6, f->chkSave->height() / 2)); // not the default
+    return f;
+}
+
 QString picturePath(const QString &name)
 {
     QDir dir(QStringLiteral(PELMORA_TEST_PICTURES));
@@ -175,24 +201,9 @@ TEST_F(FormatDialogOnScreen, TheMaximumIsCheckedWhenItsBoxIsLeft)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     bool driven = false;
     whenShown([&](QWidget &window) {
-        auto *f = qobject_cast<frmFormato *>(&window);
+        frmFormato *f = onSemaphorePage(window);
         ASSERT_NE(f, nullptr);
-        clickTab(f->TabOne1, 1);
-        mouseClick(f->chkVN, QPoint(6, f->chkVN->height() / 2));
-        clickTab(f->TabOne3, 1);
         typeOver(f->txtVal[0], "100");
-        mouseClick(f->chkSave, QPoint(6, f->chkSave->height() / 2)); // not the default
-
-        auto typeKeys = [](QLineEdit *box, const QString &keys) {
-            windowClick(box);
-            keyClick(box, Qt::Key_A, QString(), Qt::ControlModifier);
-            QStringList shown;
-            for (const QChar key : keys) {
-                keyClicks(box, QString(key));
-                shown << box->text();
-            }
-            return shown;
-        };
         EXPECT_EQ(typeKeys(f->txtVal[1], "30000"),
                   QStringList({"3", "30", "300", "3000", "30000"}));
         windowClick(f->txtVal[0]);
@@ -213,6 +224,36 @@ TEST_F(FormatDialogOnScreen, TheMaximumIsCheckedWhenItsBoxIsLeft)
     EXPECT_EQ(boxes.count(), 0) << boxes.texts().join(u';').toStdString();
     EXPECT_EQ(control.valueFormat.SemaphoreMinValue, 100);
     EXPECT_EQ(control.valueFormat.SemaphoreMaxValue, 100);
+    QLocale::setDefault(QLocale::c());
+}
+
+// A minimum typed key by key past the 32-bit range: the key that takes it there is refused with
+// the message of a text that is not a number, and the box goes back to the number before it;
+// the largest whole number is accepted as the maximum.
+TEST_F(FormatDialogOnScreen, AThresholdPastTheWholeNumberRangeIsRefusedAtItsKey)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    bool driven = false;
+    whenShown([&](QWidget &window) {
+        frmFormato *f = onSemaphorePage(window);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(typeKeys(f->txtVal[0], "3000000000"),
+                  QStringList({"3", "30", "300", "3000", "30000", "300000", "3000000", "30000000",
+                               "300000000", "300000000"}));
+        EXPECT_EQ(boxes.texts(), QStringList({"The value must be numeric"}));
+        typeOver(f->txtVal[1], "2147483647");
+        QTest::qWait(50);
+        f->grab().save(picturePath("threshold-past-range.png"));
+        EXPECT_EQ(f->txtVal[0]->text(), "300000000");
+        EXPECT_EQ(f->txtVal[1]->text(), "2147483647");
+        windowClick(f->cmdAceptar);
+        driven = true;
+    });
+    EXPECT_TRUE(control.doAction(QStringLiteral("DOFORMAT")));
+    EXPECT_TRUE(driven);
+    EXPECT_EQ(boxes.texts(), QStringList({"The value must be numeric"}));
+    EXPECT_EQ(control.valueFormat.SemaphoreMinValue, 300000000);
+    EXPECT_EQ(control.valueFormat.SemaphoreMaxValue, 2147483647);
     QLocale::setDefault(QLocale::c());
 }
 

@@ -196,6 +196,52 @@ TEST_F(FormatDialog, NumericBoxesRefuseText)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// A threshold typed (or pasted) past the 32-bit range is refused as a text that is not a number
+// is: the message of the dialog's language, then the box's last accepted whole number. A
+// number set by code (a stored threshold) stays as it is.
+TEST_F(FormatDialog, TypedThresholdsPastTheWholeNumberRangeAreRefused)
+{
+    const QString english = "The value must be numeric";
+    const struct
+    {
+        const char *name;
+        int language;
+        int box;
+        QString typed;
+        QString shown;
+        QStringList messages;
+    } cases[] = {
+        {"the largest whole number", 0, 0, "2147483647", "2147483647", {}},
+        {"the smallest whole number", 0, 0, "-2147483648", "-2147483648", {}},
+        {"one past the largest", 0, 0, "2147483648", "500", {english}},
+        {"one past the smallest", 0, 1, "-2147483649", "1000", {english}},
+        {"an exponent past the range", 0, 1, "1E+10", "1000", {english}},
+        {"a fraction rounding past the range", 0, 0, "2147483647.5", "500", {english}},
+        {"in Spanish", 1, 1, "99999999999", "1000", {"El valor debe ser númerico"}},
+        {"another language: no message", 2, 0, "99999999999", "500", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.txtVal[0]->setText("500");
+        f.txtVal[1]->setText("1000");
+        boxes.clear();
+        f.vLanguageId = c.language;
+        QLineEdit *box = f.txtVal[size_t(c.box)];
+        box->selectAll();
+        box->insert(c.typed); // as typed: the box is modified
+        EXPECT_EQ(box->text(), c.shown);
+        EXPECT_EQ(boxes.texts(), c.messages);
+        // The box's kept number is the one shown: a text that is not a number brings it back.
+        box->selectAll();
+        box->insert("x");
+        EXPECT_EQ(box->text(), c.shown);
+    }
+    boxes.clear();
+    f.txtVal[0]->setText("1E+11"); // from the control's stored threshold
+    EXPECT_EQ(f.txtVal[0]->text(), "1E+11");
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(FormatDialog, TheMaximumNeverStaysBelowTheMinimum)
 {
     f.txtVal[1]->setText("400");

@@ -83,8 +83,10 @@ TEST(Rounding, LongOverflows)
                                        -2147483649.0, 1e300,
         // clang-format on
         -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
-    for (double value : cases)
+    for (double value : cases) {
         EXPECT_EQ(errorOf([&] { toLong(value); }), Overflow) << "toLong(" << value << ")";
+        EXPECT_EQ(fittingLong(value), std::nullopt) << value;
+    }
 }
 
 namespace {
@@ -153,6 +155,8 @@ TEST(Rounding, LongFromText)
             EXPECT_EQ(errorOf([&] { toLong(text); }), QLatin1String(c.error)) << c.text;
         else
             EXPECT_EQ(toLong(text), c.expected) << c.locale << " " << c.text;
+        // The same without the failure: nothing where toLong fails.
+        EXPECT_EQ(fittingLong(text), c.error ? std::nullopt : std::optional(c.expected)) << c.text;
     }
 }
 
