@@ -42,6 +42,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Refused while a call to a server waits: the call uses the view's control.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     platform::automation::Extender *m_extender = nullptr;

@@ -1,7 +1,7 @@
 // The routes by which the control reaches a cube, and the opening of its connection, catalog
 // and cube.
 #include "Control/core/ConnectDialogs.h"
-#include "Control/core/DownloadProgress.h"
+#include "Control/core/TransferProgress.h"
 #include "Control/core/ErrorTrap.h"
 #include "Control/core/PelmoraC02.h"
 #include "platform/automation/Download.h"
