@@ -291,10 +291,16 @@ bool PelmoraC02::openConection()
         connection.open(connState.connectionString, QString(), QString(), -1);
         result = true;
     } catch (...) {
-        platform::forms::msgBox(
-            QStringLiteral("openConection: ") + pelmora::errorDescription(std::current_exception())
-                + QStringLiteral("\r\n") + message(6) + connState.connectionString,
-            platform::forms::OkOnly);
+        QString text = QStringLiteral("openConection: ")
+                       + pelmora::errorDescription(std::current_exception())
+                       + QStringLiteral("\r\n") + message(6) + connState.connectionString;
+        // A downloaded copy is named by its place in the cache: the address it came from too.
+        if (!openParams.OpenWWWDir.isEmpty() && !openParams.OpenFile.isEmpty()
+            && connState.connectionString.contains(openParams.OpenFile))
+            text += (language.LanguageID == 1 ? QStringLiteral("\r\nDescargado de ")
+                                              : QStringLiteral("\r\nDownloaded from "))
+                    + openParams.OpenWWWDir;
+        platform::forms::msgBox(text, platform::forms::OkOnly);
     }
     return result;
 }

@@ -437,7 +437,7 @@ XmlaClient::Exchange XmlaClient::send(const QUrl &target, QStringView method,
         && exchange.tooManyCells.isEmpty() && !wait.cancelled()) {
         exchange.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         exchange.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        exchange.errorString = reply->errorString();
+        exchange.errorString = platform::runtime::networkErrorText(reply->errorString());
         const qint64 rest = reply->bytesAvailable();
         if (exchange.body.size() + rest > m_maximumReply) {
             exchange.tooLarge = true;

@@ -244,7 +244,12 @@ TEST_F(HostileDownloads, TheCacheKeepsOnlyCopiesThatOpen)
 
     auto [opened, texts] = open();
     EXPECT_FALSE(opened);
-    EXPECT_FALSE(texts.isEmpty());
+    ASSERT_FALSE(texts.isEmpty());
+    // The copy is named by its place in the cache and by the address it came from.
+    EXPECT_TRUE(texts.first().contains(Download::cacheFileFor(address)))
+        << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().endsWith("\r\nDownloaded from " + address.toString()))
+        << texts.first().toStdString();
     EXPECT_TRUE(cachedFilesOf(address).isEmpty()) << cachedFilesOf(address).join(' ').toStdString();
 
     serve = Serve::Cube;
