@@ -342,6 +342,7 @@ bool PelmoraC02::doOpenCube()
     return trapped(QStringLiteral("doOpenCube: "), [&] {
         if (!connState.catalog)
             connState.catalog.emplace();
+        m_shownLayout.reset();
         const platform::olap::CubeDef cube = connState.catalog->cubeDefs().item(connState.numCube);
         openParams.openCube = cube.name();
         const platform::olap::Dimensions dimensions = cube.dimensions();

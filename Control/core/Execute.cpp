@@ -121,6 +121,7 @@ void PelmoraC02::MDXExe(const QString &s)
         cellset = std::move(next);
         setMousePointer(platform::forms::DefaultPointer);
         queryState.currentMDX = s;
+        m_shownLayout = layoutState;
     } catch (...) {
         // A statement the user cancelled while it waited leaves the result shown as it was;
         // any other failure leaves no result.
@@ -129,6 +130,9 @@ void PelmoraC02::MDXExe(const QString &s)
             std::rethrow_exception(error);
         } catch (const platform::runtime::CallCancelled &) {
             m_statementCancelled = true;
+            // The gesture that asked for the statement is undone with it.
+            if (m_shownLayout)
+                layoutState = *m_shownLayout;
         } catch (...) {
         }
         if (!m_statementCancelled) {

@@ -691,6 +691,9 @@ private:
     void startUp();
     // The last statement was cancelled by the user while it waited.
     bool m_statementCancelled = false;
+    // The layout of the result shown, which a cancelled statement leaves in place; none
+    // before the open cube's first result.
+    std::optional<pelmora::LayoutState> m_shownLayout;
     bool m_pressed = false;
     bool m_afterDoubleClick = false;
 };
