@@ -21,13 +21,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -35,8 +32,6 @@ using controltest::gridRows;
 using platform::widgets::TreeNode;
 using testing_support::ScriptedModalRunner;
 using testing_support::ScriptedMsgBox;
-using xmlatest::FakeReply;
-using xmlatest::FakeRequest;
 
 namespace {
 
@@ -48,55 +43,7 @@ QString mondrianUrl()
     return QString::fromUtf8(file.readAll()).trimmed();
 }
 
-// Passes every request on to the server behind it and its answer back, unless told to fall
-// silent (read the request, never answer) or to refuse (HTTP 503).
-class Proxy
-{
-public:
-    enum Mode { Forward, Silent, Refuse, RefuseStatements };
-
-    explicit Proxy(const QString &upstream) : m_upstream(upstream) {}
-
-    QString url() const { return m_server.url().toString(); }
-    Mode mode = Forward;
-    int executes = 0;
-
-private:
-    FakeReply handle(const FakeRequest &request)
-    {
-        if (request.requestType() == u"Execute")
-            ++executes;
-        FakeReply reply;
-        if (mode == Silent) {
-            reply.silent = true;
-            return reply;
-        }
-        if (mode == Refuse || (mode == RefuseStatements && request.requestType() == u"Execute")) {
-            reply.status = 503;
-            reply.reason = "Service Unavailable";
-            return reply;
-        }
-        QNetworkRequest ahead{QUrl(m_upstream)};
-        ahead.setRawHeader("Content-Type", request.headers.value("content-type"));
-        ahead.setRawHeader("SOAPAction", request.headers.value("soapaction"));
-        QNetworkReply *answer = m_network.post(ahead, request.body);
-        QEventLoop loop;
-        QObject::connect(answer, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!answer->isFinished())
-            loop.exec();
-        reply.status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        reply.reason = answer->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-        reply.body = answer->readAll();
-        reply.headers.append(qMakePair(QByteArray("Content-Type"),
-                                       answer->rawHeader("Content-Type")));
-        delete answer;
-        return reply;
-    }
-
-    QString m_upstream;
-    QNetworkAccessManager m_network;
-    xmlatest::FakeXmlaServer m_server{[this](const FakeRequest &r) { return handle(r); }};
-};
+using Proxy = xmlatest::XmlaProxy;
 
 class ServerWait : public ::testing::Test
 {
