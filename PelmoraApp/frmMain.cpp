@@ -10,6 +10,7 @@
 #include "platform/forms/AppInfo.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/ScreenTwips.h"
+#include "platform/runtime/CallWait.h"
 #include "platform/runtime/Error.h"
 #include "platform/widgets/CommonDialog.h"
 #include "platform/widgets/ImageList.h"
@@ -277,6 +278,11 @@ void frmMain::showEvent(QShowEvent *event)
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
+    // The program does not end under a call to a server that waits: its window offers Cancel.
+    if (platform::runtime::CallWait::anyWaiting()) {
+        event->ignore();
+        return;
+    }
     MDIForm_Unload();
     event->accept();
 }

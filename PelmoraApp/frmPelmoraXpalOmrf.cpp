@@ -3,8 +3,10 @@
 #include "Control/core/PelmoraC02.h"
 #include "platform/automation/Extender.h"
 #include "platform/forms/ScreenTwips.h"
+#include "platform/runtime/CallWait.h"
 
 #include <QEvent>
+#include <QCloseEvent>
 #include <QResizeEvent>
 
 frmPelmoraXpalOmrf::frmPelmoraXpalOmrf(QWidget *parent) : QWidget(parent)
@@ -85,4 +87,13 @@ void frmPelmoraXpalOmrf::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     Form_Resize();
+}
+
+void frmPelmoraXpalOmrf::closeEvent(QCloseEvent *event)
+{
+    if (platform::runtime::CallWait::anyWaiting()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }

@@ -45,6 +45,8 @@ protected:
     // The control moved or resized by anything but this window (a view file it reads sets its
     // stored place and size) is fitted again once that has returned.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Refused while a call to a server waits: the call uses the view's control.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     platform::automation::Extender *m_extender = nullptr;

@@ -1,7 +1,7 @@
 // The routes by which the control reaches a cube, and the opening of its connection, catalog
 // and cube.
 #include "Control/core/ConnectDialogs.h"
-#include "Control/core/DownloadProgress.h"
+#include "Control/core/TransferProgress.h"
 #include "Control/core/ErrorTrap.h"
 #include "Control/core/PelmoraC02.h"
 #include "platform/automation/Download.h"
@@ -291,10 +291,16 @@ bool PelmoraC02::openConection()
         connection.open(connState.connectionString, QString(), QString(), -1);
         result = true;
     } catch (...) {
-        platform::forms::msgBox(
-            QStringLiteral("openConection: ") + pelmora::errorDescription(std::current_exception())
-                + QStringLiteral("\r\n") + message(6) + connState.connectionString,
-            platform::forms::OkOnly);
+        QString text = QStringLiteral("openConection: ")
+                       + pelmora::errorDescription(std::current_exception())
+                       + QStringLiteral("\r\n") + message(6) + connState.connectionString;
+        // A downloaded copy is named by its place in the cache: the address it came from too.
+        if (!openParams.OpenWWWDir.isEmpty() && !openParams.OpenFile.isEmpty()
+            && connState.connectionString.contains(openParams.OpenFile))
+            text += (language.LanguageID == 1 ? QStringLiteral("\r\nDescargado de ")
+                                              : QStringLiteral("\r\nDownloaded from "))
+                    + openParams.OpenWWWDir;
+        platform::forms::msgBox(text, platform::forms::OkOnly);
     }
     return result;
 }
@@ -336,6 +342,7 @@ bool PelmoraC02::doOpenCube()
     return trapped(QStringLiteral("doOpenCube: "), [&] {
         if (!connState.catalog)
             connState.catalog.emplace();
+        m_shownLayout.reset();
         const platform::olap::CubeDef cube = connState.catalog->cubeDefs().item(connState.numCube);
         openParams.openCube = cube.name();
         const platform::olap::Dimensions dimensions = cube.dimensions();

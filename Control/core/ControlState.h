@@ -58,6 +58,8 @@ struct OpenParams
     QString OpenWWWDir;
     QString OpenView;
     QString MDX;
+
+    bool operator==(const OpenParams &) const = default;
 };
 
 // True when the open parameters name something to connect to at start-up: a server with a

@@ -4,6 +4,7 @@
 #include "Control/core/PelmoraC02.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/Screen.h"
+#include "platform/runtime/CallWait.h"
 
 using pelmora::trapped;
 using platform::forms::setMousePointer;
@@ -100,6 +101,10 @@ bool PelmoraC02::MDXExecute(const QString &strSource)
         if (!connState.connected)
             return false;
         MDXExe(strSource);
+        if (m_statementCancelled) {
+            setMousePointer(platform::forms::DefaultPointer);
+            return false;
+        }
     } catch (...) {
         platform::forms::msgBox(QStringLiteral("MDXExecute: ")
                                     + pelmora::errorDescription(std::current_exception()) + crlf
@@ -124,25 +129,44 @@ bool PelmoraC02::MDXExecute(const QString &strSource)
 
 void PelmoraC02::MDXExe(const QString &s)
 {
+    m_statementCancelled = false;
+    std::optional<Cellset> &cellset = queryState.cellset;
+    Cellset next;
     try {
         setMousePointer(platform::forms::Hourglass);
-        std::optional<Cellset> &cellset = queryState.cellset;
-        if (cellset && cellset->state() == Cellset::StateOpen)
-            cellset->close();
-        cellset.emplace();
         if (!connState.catalog)
             connState.catalog.emplace();
-        cellset->setActiveConnection(connState.catalog->activeConnection());
+        next.setActiveConnection(connState.catalog->activeConnection());
         if (!connState.connection)
             connState.connection.emplace();
-        cellset->open(s, *connState.connection);
+        next.open(s, *connState.connection);
+        if (cellset && cellset->state() == Cellset::StateOpen)
+            cellset->close();
+        cellset = std::move(next);
         setMousePointer(platform::forms::DefaultPointer);
         queryState.currentMDX = s;
+        m_shownLayout = layoutState;
     } catch (...) {
+        // A statement the user cancelled while it waited leaves the result shown as it was;
+        // any other failure leaves no result.
+        const std::exception_ptr error = std::current_exception();
+        try {
+            std::rethrow_exception(error);
+        } catch (const platform::runtime::CallCancelled &) {
+            m_statementCancelled = true;
+            // The gesture that asked for the statement is undone with it.
+            if (m_shownLayout)
+                layoutState = *m_shownLayout;
+        } catch (...) {
+        }
+        if (!m_statementCancelled) {
+            if (cellset && cellset->state() == Cellset::StateOpen)
+                cellset->close();
+            cellset = std::move(next);
+        }
         // The pointer stays the hourglass until MDXExecute has painted.
-        platform::forms::msgBox(QStringLiteral("MDXExe: ")
-                                    + pelmora::errorDescription(std::current_exception()) + crlf
-                                    + QStringLiteral("MDX: ") + s,
+        platform::forms::msgBox(QStringLiteral("MDXExe: ") + pelmora::errorDescription(error)
+                                    + crlf + QStringLiteral("MDX: ") + s,
                                 platform::forms::OkOnly);
     }
 }

@@ -14,12 +14,29 @@ using platform::olap::Member;
 
 const QString crlf = QStringLiteral("\r\n");
 
-// Item 1 of the record's member list: the member its sets start from.
-const QString &startMember(const OrderDim &record)
+using platform::olap::mdxUniqueName;
+
+// Item 1 of the record's member list: the member its sets start from (as the statement writes
+// it, startMember).
+const QString &startKey(const OrderDim &record)
 {
     if (record.padreLlave.isEmpty())
         throw platform::Error(QStringLiteral("Subscript out of range"));
     return record.padreLlave.first();
+}
+
+QString startMember(const OrderDim &record)
+{
+    return mdxUniqueName(startKey(record));
+}
+
+// Unique names as a statement lists them.
+QString nameList(const QStringList &uniqueNames)
+{
+    QStringList written;
+    for (const QString &name : uniqueNames)
+        written.append(mdxUniqueName(name));
+    return written.join(QStringLiteral(", "));
 }
 
 // The first level of the hierarchy, from the top, that holds a member whose unique name is
@@ -64,7 +81,7 @@ QString elementSet(const LayoutState &layout, const CubeAccess &cube, int d)
     case 0:
         return descendants(record.jerarquiaSalto, QStringLiteral("SELF_AND_BEFORE"));
     case 1:
-        return QLatin1Char('{') + record.padreLlave.join(QStringLiteral(", ")) + QLatin1Char('}');
+        return QLatin1Char('{') + nameList(record.padreLlave) + QLatin1Char('}');
     case 2:
         return descendants(9999, QString());
     case 3:
@@ -78,8 +95,8 @@ QString elementSet(const LayoutState &layout, const CubeAccess &cube, int d)
         const platform::olap::Level top =
             cube().dimensions().item(d).hierarchies().item(0).levels().item(0);
         if (record.tipo == platform::olap::MeasuresDimension)
-            return top.uniqueName() + QStringLiteral(".MEMBERS");
-        return QStringLiteral("Descendants(") + top.members().item(0).uniqueName()
+            return mdxUniqueName(top.uniqueName()) + QStringLiteral(".MEMBERS");
+        return QStringLiteral("Descendants(") + mdxUniqueName(top.members().item(0).uniqueName())
                + QStringLiteral(", ") + startMember(record) + QLatin1Char(')');
     }
     default:
@@ -176,11 +193,10 @@ QString drillDownDimension(const LayoutState &layout, const CubeAccess &cube, in
     s += elementSet(layout, cube, d);
     if (ranked) {
         s += QStringLiteral(", ") + QString::number(record.opcionValor) + QStringLiteral(", ")
-             + record.opcionCampo + QLatin1Char(')');
+             + mdxUniqueName(record.opcionCampo) + QLatin1Char(')');
     }
     if (ordered) {
-        s += QStringLiteral(", (") + record.ordenCampos.join(QStringLiteral(", "))
-             + QLatin1Char(')');
+        s += QStringLiteral(", (") + nameList(record.ordenCampos) + QLatin1Char(')');
         switch (record.ordenTipo) {
         case 1:
             s += QStringLiteral(", ASC)");
@@ -212,10 +228,10 @@ QString bringLevelName(const LayoutState &layout, const CubeAccess &cube, int d,
         const Hierarchy hierarchy = dimension.hierarchies().item(0);
         const Levels levels = hierarchy.levels();
         const int last = levels.count() - 1;
-        const int t = std::min(levelHolding(hierarchy, startMember(record)) + n, last);
-        return levels.item(t).uniqueName();
+        const int t = std::min(levelHolding(hierarchy, startKey(record)) + n, last);
+        return mdxUniqueName(levels.item(t).uniqueName());
     }
-    return record.nombre;
+    return platform::olap::quoteName(record.nombre);
 }
 
 } // namespace pelmora

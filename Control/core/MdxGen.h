@@ -51,7 +51,8 @@ QString drillDownDimension(const LayoutState &layout, const CubeAccess &cube, in
 // The unique name of the level `n` levels below the one that holds record d's start member
 // (the deepest level when there are fewer), in the first hierarchy of the cube's dimension
 // named like the record. A start member that no level holds counts as the top level; without
-// such a dimension the answer is the record's dimension name.
+// such a dimension the answer is the record's dimension name, bracketed. Every name goes into
+// the statement through platform::olap::quoteName or mdxUniqueName.
 QString bringLevelName(const LayoutState &layout, const CubeAccess &cube, int d, int n);
 
 } // namespace pelmora

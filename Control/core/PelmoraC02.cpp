@@ -4,10 +4,12 @@
 #include "Control/core/FontWatch.h"
 #include "Control/core/ErrorTrap.h"
 #include "Control/core/ToolbarButtons.h"
+#include "Control/core/TransferProgress.h"
 #include "platform/forms/FontObject.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/grid/FlexGrid.h"
 #include "platform/printer/Printer.h"
+#include "platform/runtime/CallWait.h"
 #include "platform/widgets/CommonDialog.h"
 #include "platform/widgets/ElasticPanel.h"
 #include "platform/widgets/ImageList.h"
@@ -16,7 +18,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using platform::widgets::ButtonStyle;
 using platform::widgets::ElasticPanel;
@@ -119,20 +124,14 @@ void PelmoraC02::bindActions()
     pelmora::ActionTable &t = actionTable;
     t.bind(K::ConectaCuboNI, [this] { return cubeConnectNI(false); });
     // An open tells each error once, together with the start-up of the show that follows it.
-    t.bind(K::OpenParam, [this] {
-        m_openReports.clear();
-        platform::forms::MsgBoxOnce once(m_openReports);
-        return openOlap();
-    });
+    t.bind(K::OpenParam, [this] { return runOpen(); });
     t.bind(K::OpenOlap, [this] {
         // The user picks a new source; the database and cube stay as the first suggestion.
         openParams.OpenView.clear();
         openParams.OpenFile.clear();
         openParams.OpenWWWDir.clear();
         openParams.OpenServer.clear();
-        m_openReports.clear();
-        platform::forms::MsgBoxOnce once(m_openReports);
-        return openOlap();
+        return runOpen();
     });
     t.bind(K::SaveView, [this] { return saveView(); });
     t.bind(K::PrintView, [this] { return printView(); });
@@ -173,11 +172,25 @@ void PelmoraC02::bindActions()
     });
 }
 
+bool PelmoraC02::runOpen()
+{
+    m_openReports.clear();
+    m_openedWith.reset();
+    platform::forms::MsgBoxOnce once(m_openReports);
+    const bool opened = openOlap();
+    if (opened && connState.connected)
+        m_openedWith = openParams;
+    return opened;
+}
+
 bool PelmoraC02::doAction(const QString &action)
 {
-    // A command that arrives while a web address downloads is ignored.
-    if (connState.waitingForDownload)
+    // A command that arrives while a web address downloads is ignored, and so is one that
+    // arrives while a call to a server waits (its window keeps the user's input meanwhile):
+    // it could close or reopen what the call is using.
+    if (connState.waitingForDownload || platform::runtime::CallWait::anyWaiting())
         return false;
+    installServerWait(language.LanguageID);
     return pelmora::trapped(QStringLiteral("doAction: "), [&] {
         if (!settingsRead) {
             settingsRead = true;
@@ -246,11 +259,24 @@ void PelmoraC02::UserControl_Show()
     // The start-up that follows an open belongs to it: an error the open told is not told
     // again, and the next open starts afresh.
     platform::forms::MsgBoxOnce once(m_openReports);
+    const std::optional<pelmora::OpenParams> openedWith = std::exchange(m_openedWith, {});
     pelmora::trapped(QStringLiteral("UserControl_Show:"), [&] {
         if (!controlFlags.Enabled || connState.waitingForDownload)
             return;
+        installServerWait(language.LanguageID);
         if (!pelmora::connectionWanted(openParams))
             return;
+        // The show that follows an open has nothing to connect again: the open connected and
+        // ran the layout's statement with these very parameters.
+        const bool opened = openedWith && *openedWith == openParams && connState.connected;
+        if (opened) {
+            if (!openParams.MDX.isEmpty() && MDXExecute(openParams.MDX)) {
+                controlFlags.Interactive = false;
+                showLayoutButtons(false);
+                grdTitulos->setVisible(false);
+            }
+            return;
+        }
         connState.downloadFailureShown = false;
         if (!doAction(QStringLiteral("CONECTACUBONI"))) {
             // A failed download has said so, with its reason, already.
@@ -332,13 +358,18 @@ void PelmoraC02::showEvent(QShowEvent *event)
     if (m_startUpQueued)
         return;
     m_startUpQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_startUpQueued = false;
-            UserControl_Show();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { startUp(); }, Qt::QueuedConnection);
+}
+
+void PelmoraC02::startUp()
+{
+    // A show that comes while a call to a server waits starts up once the call has ended.
+    if (platform::runtime::CallWait::anyWaiting()) {
+        QTimer::singleShot(50, this, [this] { startUp(); });
+        return;
+    }
+    m_startUpQueued = false;
+    UserControl_Show();
 }
 
 void PelmoraC02::mousePressEvent(QMouseEvent *event)

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QDialog;
 class QLabel;
@@ -685,6 +686,18 @@ private:
     bool m_startUpQueued = false;
     // The error texts told by the current open and the start-up that follows it.
     QStringList m_openReports;
+    // The open parameters of an open that connected and ran the layout's statement, until the
+    // show that follows it: that show has nothing to connect or query again.
+    std::optional<pelmora::OpenParams> m_openedWith;
+    // Runs an open command and notes what it opened.
+    bool runOpen();
+    // The queued start-up of a show.
+    void startUp();
+    // The last statement was cancelled by the user while it waited.
+    bool m_statementCancelled = false;
+    // The layout of the result shown, which a cancelled statement leaves in place; none
+    // before the open cube's first result.
+    std::optional<pelmora::LayoutState> m_shownLayout;
     bool m_pressed = false;
     bool m_afterDoubleClick = false;
 };

@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <algorithm>
+#include <vector>
+
 using platform::olap::Member;
 using platform::widgets::TreeNode;
 using platform::widgets::TreeView;
@@ -31,6 +34,19 @@ TreeNode *addMember(TreeView &tree, const QString &relative, const Member &membe
     if (member.childCount() >= 1)
         tree.addPlaceholder(member.uniqueName());
     return node;
+}
+
+// Runs a read of a node's children; when it fails the node is collapsed again, so that the
+// next expand reads anew, and the failure goes on to the caller's message.
+template<typename Read>
+auto readOrCollapse(TreeNode *node, Read read)
+{
+    try {
+        return read();
+    } catch (...) {
+        node->setExpanded(false);
+        throw;
+    }
 }
 
 } // namespace
@@ -133,25 +149,35 @@ Member frmPareto::findMemberExact(int d, const QString &key)
 void frmPareto::addMemberChildren(TreeView &tree, TreeNode *Node, const Member &parent,
                                   const QString &tag)
 {
-    const QString relative = Node->key();
-    const int count = parent.childCount();
-    const platform::olap::Members children = parent.children();
-    for (int k = 0; k < count; ++k) {
-        try {
-            addMember(tree, relative, children.item(k), tag);
-        } catch (...) {
-            // A child that cannot be read or added is left out; the others still show.
+    // Every child is read before the tree changes: a read that fails (a server gone) leaves
+    // the node with its placeholder, collapsed, so that the next expand reads again, and the
+    // failure reaches the caller's message.
+    const std::vector<Member> read = readOrCollapse(Node, [&] {
+        std::vector<Member> out;
+        const int count = parent.childCount();
+        const platform::olap::Members children = parent.children();
+        out.reserve(size_t(std::max(count, 0)));
+        for (int k = 0; k < count; ++k) {
+            Member child = children.item(k);
+            child.childCount(); // read now: the node's placeholder depends on it
+            out.push_back(std::move(child));
         }
-    }
+        return out;
+    });
+    const QString relative = Node->key();
+    tree.removeNode(Node->firstChild());
+    for (const Member &child : read)
+        addMember(tree, relative, child, tag);
 }
 
 void frmPareto::trvElementosCampos_Expand(TreeNode *Node)
 {
     if (tipoAnterior == 6 || Node->tag() == dimensionTag || !Node->holdsPlaceholderOnly())
         return;
-    trvElementosCampos->removeNode(Node->firstChild());
-    const Member parent = findMemberExact(vDim, Node->key());
-    if (!parent.isNull())
+    const Member parent = readOrCollapse(Node, [&] { return findMemberExact(vDim, Node->key()); });
+    if (parent.isNull())
+        trvElementosCampos->removeNode(Node->firstChild());
+    else
         addMemberChildren(*trvElementosCampos, Node, parent, QString());
 }
 
@@ -160,24 +186,36 @@ void frmPareto::expandeCampo(TreeView &tree, TreeNode *Node)
     // Children read once: a node whose placeholder is gone keeps its nodes.
     if (Node->tag() == cuboTag || !Node->holdsPlaceholderOnly())
         return;
-    tree.removeNode(Node->firstChild());
     if (Node->tag() == dimensionTag) {
         const int d = findDimension(Node->text());
-        if (d < 0)
+        if (d < 0) {
+            tree.removeNode(Node->firstChild());
             return;
-        const platform::olap::Members members =
-            cube().dimensions().item(d).hierarchies().item(0).levels().item(0).members();
+        }
+        const std::vector<Member> read = readOrCollapse(Node, [&] {
+            std::vector<Member> out;
+            const platform::olap::Members members =
+                cube().dimensions().item(d).hierarchies().item(0).levels().item(0).members();
+            for (int m = 0; m < members.count(); ++m) {
+                Member member = members.item(m);
+                member.childCount();
+                out.push_back(std::move(member));
+            }
+            return out;
+        });
+        tree.removeNode(Node->firstChild());
         const QString name = record(d).nombre;
-        for (int m = 0; m < members.count(); ++m)
-            addMember(tree, Node->key(), members.item(m), name);
+        for (const Member &member : read)
+            addMember(tree, Node->key(), member, name);
         return;
     }
     const QString name = Node->tag();
     const int d = findDimension(name);
-    if (d < 0)
-        return;
-    const Member parent = findMemberExact(d, Node->key());
-    if (!parent.isNull())
+    const Member parent =
+        d < 0 ? Member() : readOrCollapse(Node, [&] { return findMemberExact(d, Node->key()); });
+    if (parent.isNull())
+        tree.removeNode(Node->firstChild());
+    else
         addMemberChildren(tree, Node, parent, name);
 }
 

@@ -261,10 +261,21 @@ void Download::onReplyFinished()
         m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     const bool statusFailed = status.isValid() && (code < 200 || code >= 300);
 
+    const QByteArray location = m_reply->rawHeader("Location");
     if (statusFailed && (m_reply->error() == QNetworkReply::NoError || code >= 400))
         fail(QStringLiteral("the server answered %1 %2").arg(code).arg(phrase).trimmed());
+    else if (m_reply->error() != QNetworkReply::NoError && code >= 300 && code < 400
+             && !location.isEmpty())
+        // A redirect that was not followed (to another scheme, or to plain http from https):
+        // Qt names neither address.
+        fail(QStringLiteral("the server at %1 sent it on to %2, which was not followed (%3)")
+                 .arg(m_reply->url().toDisplayString(QUrl::RemoveUserInfo),
+                      m_reply->url()
+                          .resolved(QUrl::fromEncoded(location))
+                          .toDisplayString(QUrl::RemoveUserInfo),
+                      m_reply->errorString()));
     else if (m_reply->error() != QNetworkReply::NoError)
-        fail(m_reply->errorString());
+        fail(platform::runtime::networkErrorText(m_reply->errorString()));
     else if (const qint64 length = platform::runtime::announcedBodyLength(
                  m_reply->rawHeader("Content-Length"), m_reply->rawHeader("Content-Encoding"));
              m_target->pos() < length)

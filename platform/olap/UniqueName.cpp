@@ -16,6 +16,60 @@ QString quoteName(QStringView name)
     return quoted;
 }
 
+namespace {
+
+// Whether text[i...] starts a bracketed part; moves i past it when it does.
+bool skipBracketed(QStringView text, qsizetype &i)
+{
+    if (i >= text.size() || text[i] != QLatin1Char('['))
+        return false;
+    for (qsizetype k = i + 1; k < text.size(); ++k) {
+        if (text[k] != QLatin1Char(']'))
+            continue;
+        if (k + 1 < text.size() && text[k + 1] == QLatin1Char(']')) {
+            ++k;
+            continue;
+        }
+        i = k + 1;
+        return true;
+    }
+    return false;
+}
+
+bool wellFormedPath(QStringView text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (true) {
+        if (i < n && text[i] == QLatin1Char('&'))
+            ++i;
+        if (i < n && text[i] == QLatin1Char('[')) {
+            if (!skipBracketed(text, i))
+                return false;
+        } else {
+            const qsizetype start = i;
+            while (i < n && (text[i].isLetterOrNumber() || text[i] == QLatin1Char('_')))
+                ++i;
+            if (i == start)
+                return false;
+        }
+        if (i == n)
+            return true;
+        if (text[i] != QLatin1Char('.'))
+            return false;
+        ++i;
+    }
+}
+
+} // namespace
+
+QString mdxUniqueName(QStringView uniqueName)
+{
+    if (!uniqueName.isEmpty() && wellFormedPath(uniqueName))
+        return uniqueName.toString();
+    return quoteName(uniqueName);
+}
+
 bool splitUniqueName(QStringView text, QStringList &names)
 {
     names.clear();

@@ -83,4 +83,14 @@ QString StallWatch::describe(qint64 arrived, int span)
     return QStringLiteral("only %1 arrived in %2").arg(sizeText(arrived), secondsText(span));
 }
 
+QString networkErrorText(const QString &qtText)
+{
+    static const QString decompression = QStringLiteral("Decompression failed:");
+    const QString text = qtText.trimmed();
+    if (text == decompression || text == decompression + QLatin1Char('.'))
+        return QStringLiteral("Decompression failed: the compressed body is damaged, or it "
+                              "inflates to far more than its own size (a decompression bomb)");
+    return qtText;
+}
+
 } // namespace platform::runtime

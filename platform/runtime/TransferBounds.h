@@ -20,6 +20,10 @@ QString sizeText(qint64 bytes);
 // "30 seconds", "0.3 seconds".
 QString secondsText(int milliseconds);
 
+// What Qt says of a failed network reply, with the reason filled in where Qt leaves it out (a
+// compressed body that does not inflate, which Qt reports as "Decompression failed: ").
+QString networkErrorText(const QString &qtText);
+
 // Watches a transfer's progress over fixed spans of time: the transfer has stalled when fewer
 // than minimum() bytes arrive within one span. A span is not restarted by the bytes that arrive
 // in it, so a server that sends a byte now and then stalls as surely as a silent one. Runs on

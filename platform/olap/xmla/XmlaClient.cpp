@@ -1,18 +1,22 @@
 #include "platform/olap/xmla/XmlaClient.h"
 
 #include "platform/olap/xmla/Netrc.h"
+#include "platform/runtime/CallWait.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/HttpLength.h"
 #include "platform/runtime/TransferBounds.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <QBuffer>
+
 #include <algorithm>
+#include <optional>
 
 namespace platform::olap::xmla {
 
@@ -58,6 +62,8 @@ struct XmlaClient::Exchange
     // The reply broke the rules of HTTP (a chunk of a size that is no size, say, or a body
     // that does not inflate): what Qt says of it.
     QString malformed;
+    // The result's axes passed the cell limit: the message; reading stopped there.
+    QString tooManyCells;
     QUrl location; // of a redirect
 };
 
@@ -116,9 +122,10 @@ Properties XmlaClient::withDataSource(Properties properties)
 }
 
 template<typename Parse>
-auto XmlaClient::parsed(QStringView method, const QByteArray &body, Parse parse)
+auto XmlaClient::parsed(QStringView method, const QByteArray &body, Parse parse,
+                        qint64 cellLimit)
 {
-    ReplyBody reply = post(method, body);
+    ReplyBody reply = post(method, body, cellLimit);
     try {
         return parse(std::move(reply));
     } catch (const ServerError &) {
@@ -180,9 +187,9 @@ CellSetData XmlaClient::execute(const QString &statement, const QString &catalog
         properties.insert(QStringLiteral("Catalog"), catalog);
     properties.insert(QStringLiteral("Format"), QStringLiteral("Multidimensional"));
     properties.insert(QStringLiteral("AxisFormat"), QStringLiteral("TupleFormat"));
-    return parsed(u"Execute", executeRequest(statement, properties), [&](ReplyBody body) {
-        return parseExecuteReply(std::move(body), cellLimit);
-    });
+    return parsed(
+        u"Execute", executeRequest(statement, properties),
+        [&](ReplyBody body) { return parseExecuteReply(std::move(body), cellLimit); }, cellLimit);
 }
 
 QString XmlaClient::where() const
@@ -190,7 +197,7 @@ QString XmlaClient::where() const
     return shown(m_server.isEmpty() ? m_endpoint : m_server);
 }
 
-ReplyBody XmlaClient::post(QStringView method, const QByteArray &body)
+ReplyBody XmlaClient::post(QStringView method, const QByteArray &body, qint64 cellLimit)
 {
     m_server = m_endpoint;
     if (!m_endpoint.isValid() || m_endpoint.host().isEmpty())
@@ -202,6 +209,13 @@ ReplyBody XmlaClient::post(QStringView method, const QByteArray &body)
         return deadline.isForever() ? -1 : int(std::max<qint64>(deadline.remainingTime(), 0));
     };
 
+    // The user may cancel the call while it waits: the reply under way is aborted.
+    QNetworkReply *current = nullptr;
+    platform::runtime::CallWait wait(where(), [&current] {
+        if (current)
+            current->abort();
+    });
+
     // Redirects are followed here rather than by Qt, which would copy the credentials onto a
     // request to any other server.
     QByteArray authorization = m_authorization;
@@ -210,9 +224,13 @@ ReplyBody XmlaClient::post(QStringView method, const QByteArray &body)
     Exchange exchange;
     for (;;) {
         const bool home = sameOrigin(m_server, m_endpoint);
-        exchange = send(m_server, method, body, home ? authorization : QByteArray(), remaining());
+        exchange = send(m_server, method, body, home ? authorization : QByteArray(), remaining(),
+                        cellLimit, wait, current);
+        if (wait.cancelled())
+            throw platform::runtime::CallCancelled(
+                QStringLiteral("The call to the XMLA server at %1 was cancelled.").arg(where()));
         if (exchange.timedOut || exchange.tooLarge || exchange.stalledWith >= 0
-            || exchange.status == 0)
+            || exchange.status == 0 || !exchange.tooManyCells.isEmpty())
             break;
         if (exchange.status == 401) {
             const QString path = netrcPath();
@@ -271,6 +289,8 @@ ReplyBody XmlaClient::post(QStringView method, const QByteArray &body)
     if (retried && exchange.status != 0)
         m_authorization = authorization;
 
+    if (!exchange.tooManyCells.isEmpty())
+        throw TooManyCells(exchange.tooManyCells);
     if (exchange.tooLarge)
         throw platform::Error(
             QStringLiteral("The XMLA server at %1 sent a reply larger than the limit of %2 "
@@ -315,9 +335,12 @@ ReplyBody XmlaClient::post(QStringView method, const QByteArray &body)
 
 XmlaClient::Exchange XmlaClient::send(const QUrl &target, QStringView method,
                                       const QByteArray &body, const QByteArray &authorization,
-                                      int milliseconds)
+                                      int milliseconds, qint64 cellLimit,
+                                      platform::runtime::CallWait &wait, QNetworkReply *&current)
 {
     Exchange exchange;
+    if (wait.cancelled())
+        return exchange;
     if (milliseconds == 0) {
         exchange.timedOut = true;
         return exchange;
@@ -333,12 +356,19 @@ XmlaClient::Exchange XmlaClient::send(const QUrl &target, QStringView method,
         request.setRawHeader("Authorization", authorization);
 
     QNetworkReply *reply = m_network->post(request, body);
+    current = reply;
     // Qt reads the network only so far ahead of this reader.
     reply->setReadBufferSize(readAhead);
-    QEventLoop loop;
+    // A result's axes are counted as they arrive, so that one past the cell limit is refused
+    // before its cells come.
+    std::optional<AxisCounter> axes;
+    if (cellLimit >= 0)
+        axes.emplace(cellLimit);
+    QObject loop; // the context of the connections below: they end with this exchange
+    bool finished = false;
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, [&] { finished = true; });
     QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
         exchange.timedOut = true;
         reply->abort();
@@ -377,17 +407,37 @@ XmlaClient::Exchange XmlaClient::send(const QUrl &target, QStringView method,
         stall.count(available);
         if (exchange.body.size() + available > m_maximumReply)
             return refuseTooLarge();
-        exchange.body.readFrom(*reply, available);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!axes || status < 200 || status >= 300) {
+            exchange.body.readFrom(*reply, available);
+            wait.setBytes(exchange.body.size());
+            return;
+        }
+        QBuffer chunk;
+        chunk.setData(reply->read(available));
+        chunk.open(QIODevice::ReadOnly);
+        axes->take(chunk.data());
+        exchange.body.readFrom(chunk, chunk.size());
+        wait.setBytes(exchange.body.size());
+        exchange.tooManyCells = axes->refusal();
+        if (!exchange.tooManyCells.isEmpty()) {
+            exchange.body.clear();
+            stall.stop();
+            reply->abort();
+        }
     });
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Until the wait shows a window of its own, the user's input waits for the reply.
+    while (!finished && !reply->isFinished())
+        QCoreApplication::processEvents(wait.loopFlags());
     timer.stop();
     stall.stop();
+    current = nullptr;
 
-    if (!exchange.timedOut && !exchange.tooLarge && exchange.stalledWith < 0) {
+    if (!exchange.timedOut && !exchange.tooLarge && exchange.stalledWith < 0
+        && exchange.tooManyCells.isEmpty() && !wait.cancelled()) {
         exchange.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         exchange.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        exchange.errorString = reply->errorString();
+        exchange.errorString = platform::runtime::networkErrorText(reply->errorString());
         const qint64 rest = reply->bytesAvailable();
         if (exchange.body.size() + rest > m_maximumReply) {
             exchange.tooLarge = true;

@@ -12,6 +12,11 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace platform::runtime {
+class CallWait;
+}
 
 namespace platform::olap::xmla {
 
@@ -39,9 +44,10 @@ enum TreeOp {
 // (host or host:port) http://<source>/xmla. Invalid when the text makes no URL.
 QUrl endpointForSource(const QString &source);
 
-// XML for Analysis over HTTP to one endpoint. Calls are synchronous for the caller: each runs a
-// local event loop that excludes user input, so the interface keeps painting but no click
-// reaches it while the call is pending. Every failure throws platform::Error (ServerError when
+// XML for Analysis over HTTP to one endpoint. Calls are synchronous for the caller: each runs the
+// event loop, so the interface keeps painting, and is a platform::runtime::CallWait: user input
+// waits for the call's end unless the program's presenter shows the wait in a window of its
+// own, where the user may cancel it (the call then throws CallCancelled). Every failure throws platform::Error (ServerError when
 // the server's reply reports it); no message holds a password.
 //
 // Every reply is bounded: it is read as it arrives and refused past maximumReply() bytes (also
@@ -105,12 +111,14 @@ private:
 
     Properties withDataSource(Properties properties);
     void ensureDataSourceInfo();
-    ReplyBody post(QStringView method, const QByteArray &body);
+    // `cellLimit`, when not negative, refuses a result whose axes pass it as they arrive.
+    ReplyBody post(QStringView method, const QByteArray &body, qint64 cellLimit = -1);
     Exchange send(const QUrl &target, QStringView method, const QByteArray &body,
-                  const QByteArray &authorization, int milliseconds);
+                  const QByteArray &authorization, int milliseconds, qint64 cellLimit,
+                  platform::runtime::CallWait &wait, QNetworkReply *&current);
     // Reads a reply; a reply that cannot be read names the server that sent it.
     template<typename Parse>
-    auto parsed(QStringView method, const QByteArray &body, Parse parse);
+    auto parsed(QStringView method, const QByteArray &body, Parse parse, qint64 cellLimit = -1);
     QString where() const;
 
     QUrl m_endpoint;

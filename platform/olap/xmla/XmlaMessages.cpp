@@ -1009,6 +1009,64 @@ QString tooManyCellsMessage(qint64 cells, qint64 limit)
         .arg(QLocale::c().toString(cells), QLocale::c().toString(limit));
 }
 
+AxisCounter::AxisCounter(qint64 cellLimit)
+    : m_limit(cellLimit), m_reader(std::make_unique<QXmlStreamReader>())
+{}
+
+AxisCounter::~AxisCounter() = default;
+
+void AxisCounter::take(const QByteArray &bytes)
+{
+    if (m_done || m_limit < 0)
+        return;
+    m_reader->addData(bytes);
+    while (!m_done) {
+        const QXmlStreamReader::TokenType token = m_reader->readNext();
+        if (token == QXmlStreamReader::Invalid) {
+            // Past what has arrived: the next bytes go on from here; any other error is the
+            // full parse's to tell.
+            if (m_reader->error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                m_done = true;
+            return;
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            ++m_depth;
+            const QStringView name = m_reader->name();
+            if (m_axesDepth < 0) {
+                if (name == u"Axes")
+                    m_axesDepth = m_depth;
+                else if (name == u"CellData")
+                    m_done = true;
+            } else if (m_depth == m_axesDepth + 1 && name == u"Axis") {
+                m_slicer = m_reader->attributes().value(QLatin1StringView("name")) == u"SlicerAxis";
+                if (!m_slicer)
+                    m_tuples.push_back(0);
+            } else if (m_depth == m_axesDepth + 3 && name == u"Tuple" && !m_slicer
+                       && !m_tuples.empty()) {
+                ++m_tuples.back();
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (m_depth == m_axesDepth)
+                finish();
+            --m_depth;
+        } else if (token == QXmlStreamReader::EndDocument) {
+            m_done = true;
+        }
+    }
+}
+
+void AxisCounter::finish()
+{
+    m_done = true;
+    double cells = 1;
+    for (const qint64 count : m_tuples)
+        cells *= double(count);
+    if (cells > double(m_limit))
+        m_refusal = tooManyCellsMessage(qint64(std::min(cells, 9e18)), m_limit);
+    // What it held goes now: the cells may be many.
+    m_reader.reset();
+}
+
 // ----- Reply bodies
 
 namespace {

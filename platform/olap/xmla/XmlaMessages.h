@@ -11,8 +11,10 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 class QIODevice;
+class QXmlStreamReader;
 
 namespace platform::olap::xmla {
 
@@ -79,6 +81,36 @@ CellSetData parseExecuteReply(ReplyBody reply, qint64 cellLimit = -1);
 
 // The message for a result of more cells than a cell set may hold.
 QString tooManyCellsMessage(qint64 cells, qint64 limit);
+
+// Counts the tuples of a cell set's axes while its reply arrives, so that a result past the
+// cell limit is refused before its cells come. It reads no further than the end of the axes
+// (or the first cell) and stops quietly at anything that is not a cell set's XML: the full
+// parse tells what is wrong with such a reply.
+class AxisCounter
+{
+public:
+    explicit AxisCounter(qint64 cellLimit);
+    ~AxisCounter();
+    AxisCounter(const AxisCounter &) = delete;
+    AxisCounter &operator=(const AxisCounter &) = delete;
+
+    // The next bytes of the reply.
+    void take(const QByteArray &bytes);
+    // The message once the axes have passed the limit (tooManyCellsMessage), else empty.
+    const QString &refusal() const { return m_refusal; }
+
+private:
+    void finish();
+
+    qint64 m_limit;
+    std::unique_ptr<QXmlStreamReader> m_reader;
+    bool m_done = false;
+    int m_depth = 0;
+    int m_axesDepth = -1; // of the Axes element once inside it
+    bool m_slicer = false;
+    std::vector<qint64> m_tuples; // per axis but the slicer
+    QString m_refusal;
+};
 
 // What a reply says went wrong (a fault or Messages/Error), for replies with an HTTP error
 // status; empty when the reply says nothing readable.

@@ -3,7 +3,7 @@
 // address too), no temporary file stays, and a download that lasts shows its progress window,
 // whose Cancel ends it. A downloaded file that does not open leaves the cache, and a failed
 // download of an address whose earlier copy is cached says so.
-#include "Control/core/DownloadProgress.h"
+#include "Control/core/TransferProgress.h"
 #include "Control/core/PelmoraC02.h"
 #include "Control/settings/ViewFileFormat.h"
 #include "platform/automation/Download.h"
@@ -188,7 +188,7 @@ TEST_F(HostileDownloads, OnScreenTheProgressWindowCancelsTheDownload)
         QString bytes;
         testing_support::whenShown([&](QWidget &window) {
             shownAfter = clock.elapsed();
-            auto *progress = qobject_cast<DownloadProgress *>(&window);
+            auto *progress = qobject_cast<TransferProgress *>(&window);
             ASSERT_NE(progress, nullptr) << window.objectName().toStdString();
             title = progress->windowTitle();
             bytes = progress->lblBytes->text();
@@ -211,7 +211,7 @@ TEST_F(HostileDownloads, OnScreenTheProgressWindowCancelsTheDownload)
                   QStringList({messageZero + "\r\nThe download of " + address.toString()
                                + " was cancelled."}));
         EXPECT_EQ(control.connState.downloadState, pelmora::DownloadFailed);
-        EXPECT_TRUE(control.findChildren<DownloadProgress *>().isEmpty());
+        EXPECT_TRUE(control.findChildren<TransferProgress *>().isEmpty());
         EXPECT_TRUE(cachedFilesOf(address).isEmpty());
     }
 }
@@ -244,7 +244,12 @@ TEST_F(HostileDownloads, TheCacheKeepsOnlyCopiesThatOpen)
 
     auto [opened, texts] = open();
     EXPECT_FALSE(opened);
-    EXPECT_FALSE(texts.isEmpty());
+    ASSERT_FALSE(texts.isEmpty());
+    // The copy is named by its place in the cache and by the address it came from.
+    EXPECT_TRUE(texts.first().contains(Download::cacheFileFor(address)))
+        << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().endsWith("\r\nDownloaded from " + address.toString()))
+        << texts.first().toStdString();
     EXPECT_TRUE(cachedFilesOf(address).isEmpty()) << cachedFilesOf(address).join(' ').toStdString();
 
     serve = Serve::Cube;
@@ -280,7 +285,7 @@ TEST(DownloadProgressWindow, ShowsTheBytesInTheControlsLanguage)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes);
-        DownloadProgress window(c.language, "http://h/s.cub");
+        TransferProgress window(c.language, "http://h/s.cub");
         window.showBytes(c.received, c.expected);
         EXPECT_EQ(window.lblBytes->text(), c.bytes);
         EXPECT_EQ(window.cmdCancel->text(), c.cancel);

@@ -278,7 +278,11 @@ TEST_F(MdxText, StatementsOfLayouts)
         {"a record naming no dimension of the cube: the name stands for the level",
          {measures(),
           withType(Rec{.nombre = "Shop", .lugar = Columns, .llave = {"[Store].[USA]"}}, 5)},
-         "SELECT \r\nDescendants([Store].[USA], Shop, SELF) ON AXIS(0) FROM [Sales]\r\n WHERE "
+         "SELECT \r\nDescendants([Store].[USA], [Shop], SELF) ON AXIS(0) FROM [Sales]\r\n WHERE "
+         "([Measures].[Sales])\r\n\r\n"},
+        {"a member name whose bracket ends early is one name: it cannot change the statement",
+         {measures(), withType(product(Columns, 0, "[Product].[Food]) ON 0 FROM [x"), 4)},
+         "SELECT \r\n{[[Product]].[Food]]) ON 0 FROM [x]} ON AXIS(0) FROM [Sales]\r\n WHERE "
          "([Measures].[Sales])\r\n\r\n"},
         {"a start member in another letter case is held by no level: the top level counts",
          {measures(), withType(product(Columns, 0, "[product].[food]"), 5)},
@@ -410,7 +414,9 @@ TEST_F(MdxText, LevelNamesFollowTheStartMember)
         {product(Slicer, 0, "[Product].[Food].[Bread]"), 0, "[Product].[Category]"},
         {store(Slicer, 0, "[Store].[USA].[Boston]"), 1, "[Store].[City]"},
         {store(Slicer, 0, "[Store].[USA].[boston]"), 1, "[Store].[Country]"},
-        {Rec{.nombre = "store", .llave = {"[Store].[USA]"}}, 1, "store"},
+        // Without a dimension of that name, the record's name (bracketed).
+        {Rec{.nombre = "store", .llave = {"[Store].[USA]"}}, 1, "[store]"},
+        {Rec{.nombre = "St]ore", .llave = {"[Store].[USA]"}}, 1, "[St]]ore]"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.record.llave.value(0).toStdString());

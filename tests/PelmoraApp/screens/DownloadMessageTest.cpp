@@ -2,7 +2,7 @@
 // a real display: the address typed into the chooser, a download that fails (the server answers
 // 404) or that the user cancels in its progress window; either way a message says why, no view
 // window is left, and the program goes on.
-#include "Control/core/DownloadProgress.h"
+#include "Control/core/TransferProgress.h"
 #include "PelmoraApp/frmMain.h"
 #include "tests/PelmoraApp/HostTestSupport.h"
 #include "tests/platform/olap/xmla/FakeXmlaServer.h"
@@ -87,7 +87,7 @@ TEST_F(DownloadMessage, AFailedAndACancelledDownloadSayWhyAndTheProgramGoesOn)
             }
             // The progress window comes after a second; its Cancel is clicked.
             whenShown([&](QWidget &window) {
-                auto *progress = qobject_cast<DownloadProgress *>(&window);
+                auto *progress = qobject_cast<TransferProgress *>(&window);
                 ASSERT_NE(progress, nullptr) << window.objectName().toStdString();
                 readMessage();
                 clickOn(progress->cmdCancel);

@@ -270,8 +270,10 @@ TEST_F(HostStartupOnScreen, EveryFileOnTheCommandLineOpensItsView)
     const QString url = serverUrl();
     if (url.isEmpty())
         GTEST_SKIP() << "the XmlaServer fixture is not running (run the test through ctest)";
+    // The server is reached through a proxy that counts the statements sent to it.
+    xmlatest::XmlaProxy proxy(url);
     const QString local = writeView(QStringLiteral("local.vcg"), m_cube, QString());
-    const QString server = writeView(QStringLiteral("server.vcg"), QString(), url);
+    const QString server = writeView(QStringLiteral("server.vcg"), QString(), proxy.url());
     // A slicer record that names its member without a caption.
     const QString uncaptioned =
         writeView(QStringLiteral("uncaptioned.vcg"), m_cube, QString(), [](auto &view) {
@@ -294,10 +296,15 @@ TEST_F(HostStartupOnScreen, EveryFileOnTheCommandLineOpensItsView)
     for (const Route &route : routes) {
         for (int run = 1; run <= runsPerRoute; ++run) {
             const QString name = QStringLiteral("%1-%2").arg(route.name).arg(run);
+            proxy.executes = 0;
             const QString main = start({route.file});
             ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
             EXPECT_EQ(closeBoxes(), 0) << name.toStdString() << ": the view raised boxes";
             expectRunningWith(main, true, name);
+            // One open sends its statement once.
+            if (route.file == server) {
+                EXPECT_EQ(proxy.executes, 1) << name.toStdString();
+            }
             stop();
         }
     }
@@ -343,6 +350,7 @@ TEST_F(HostStartupOnScreen, EveryRouteOfTheOpenChooserOpensItsView)
     if (url.isEmpty())
         GTEST_SKIP() << "the XmlaServer fixture is not running (run the test through ctest)";
     const QString view = writeView(QStringLiteral("local.vcg"), m_cube, QString());
+    xmlatest::XmlaProxy proxy(url);
     QFile cubeFile(m_cube);
     ASSERT_TRUE(cubeFile.open(QIODevice::ReadOnly));
     const QByteArray cubeBytes = cubeFile.readAll();
@@ -379,7 +387,7 @@ TEST_F(HostStartupOnScreen, EveryRouteOfTheOpenChooserOpensItsView)
         {"chooser-server",
          {{chooser, {}, {QStringLiteral("alt+r")}},
           {QStringLiteral("^(Connection|Conexi.n)$"), {}, {QStringLiteral("ctrl+a")}},
-          {QStringLiteral("^(Connection|Conexi.n)$"), url, enter},
+          {QStringLiteral("^(Connection|Conexi.n)$"), proxy.url(), enter},
           // The list has the focus: typing a name selects its item.
           {QStringLiteral("^(Database|Bases de datos)$"), QStringLiteral("Pelmora"), enter},
           {QStringLiteral("^(Cubes|Cubos)$"), QStringLiteral("Sales"), enter}}},
@@ -387,6 +395,7 @@ TEST_F(HostStartupOnScreen, EveryRouteOfTheOpenChooserOpensItsView)
     for (const Route &route : routes) {
         for (int run = 1; run <= runsPerRoute; ++run) {
             const QString name = QStringLiteral("%1-%2").arg(route.name).arg(run);
+            proxy.executes = 0;
             const QString main = start({});
             ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
             for (const Step &step : route.steps) {
@@ -395,7 +404,54 @@ TEST_F(HostStartupOnScreen, EveryRouteOfTheOpenChooserOpensItsView)
             }
             EXPECT_EQ(closeBoxes(), 0) << name.toStdString() << ": the view raised boxes";
             expectRunningWith(main, true, name);
+            // One open sends its statement once.
+            if (QByteArray(route.name) == "chooser-server") {
+                EXPECT_EQ(proxy.executes, 1) << name.toStdString();
+            }
             stop();
         }
+    }
+}
+
+// A server that falls silent under a browsed view: the call's window comes up with Cancel; keys
+// that would close the view or end the program meanwhile are refused (the window keeps the
+// input), and Cancel gives one box, after which the program runs on with its view.
+TEST_F(HostStartupOnScreen, ASilentServerIsCancelledAndTheProgramGoesOn)
+{
+    const QString url = serverUrl();
+    if (url.isEmpty())
+        GTEST_SKIP() << "the XmlaServer fixture is not running (run the test through ctest)";
+    xmlatest::XmlaProxy proxy(url);
+    const QString view = writeView(QStringLiteral("server.vcg"), QString(), proxy.url());
+    for (int run = 1; run <= 2; ++run) {
+        const QString name = QStringLiteral("silent-server-%1").arg(run);
+        proxy.mode = xmlatest::XmlaProxy::Forward;
+        const QString main = start({view});
+        ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
+        expectRunningWith(main, true, name);
+
+        proxy.mode = xmlatest::XmlaProxy::Silent;
+        // Actions > Swap XY runs a statement ("S" also marks Show elements, above it).
+        ASSERT_TRUE(press(main, {QStringLiteral("alt+c"), QStringLiteral("s"), QStringLiteral("s"),
+                                 QStringLiteral("Return")}));
+        const QString wait = window(QStringLiteral("^(Server|Servidor)$"), 15000);
+        ASSERT_FALSE(wait.isEmpty()) << name.toStdString() << ": no window for the wait";
+        pause(500);
+        EXPECT_FALSE(picture(wait, name + QStringLiteral("-wait")).isNull());
+        // Ctrl+F4 would close the view, File > Exit end the program: both refused.
+        if (xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main}))
+            xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("150"),
+                     QStringLiteral("ctrl+F4"), QStringLiteral("alt+f"), QStringLiteral("x")});
+        pause(1500);
+        ASSERT_EQ(m_host.state(), QProcess::Running) << name.toStdString();
+        EXPECT_FALSE(window(QStringLiteral("^(Server|Servidor)$"), 3000).isEmpty())
+            << name.toStdString() << ": the wait's window went without Cancel";
+
+        // Cancel: one box says the call was cancelled.
+        ASSERT_TRUE(press(wait, {QStringLiteral("Escape")}));
+        EXPECT_EQ(closeBoxes(), 1) << name.toStdString();
+        expectRunningWith(main, true, name + QStringLiteral("-after"));
+        proxy.mode = xmlatest::XmlaProxy::Forward;
+        stop();
     }
 }

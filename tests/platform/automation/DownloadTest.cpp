@@ -336,6 +336,26 @@ TEST_F(DownloadTest, AStalledServerTimesOut)
 
 // Hostile servers: each download fails within its bound with a message that names the bound,
 // the server is not read on past it, and no file is left in the cache.
+namespace {
+
+// 64 MB of zeros, gzip-compressed (zlib's stream with a gzip header and trailer).
+QByteArray gzipBomb()
+{
+    const QByteArray zeros(64 * 1024 * 1024, '\0');
+    const QByteArray deflated = qCompress(zeros, 9).mid(4); // a zlib stream
+    QByteArray gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    gzip += deflated.mid(2, deflated.size() - 6); // raw deflate: no zlib header or checksum
+    const quint32 crc = 0; // wrong on purpose: Qt stops before it reads the trailer
+    const quint32 size = quint32(zeros.size());
+    for (int i = 0; i < 4; ++i)
+        gzip += char((crc >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i)
+        gzip += char((size >> (8 * i)) & 0xff);
+    return gzip;
+}
+
+} // namespace
+
 TEST_F(DownloadTest, HostileServersFailWithinTheirBounds)
 {
     using xmlatest::FakeReply;
@@ -385,6 +405,24 @@ TEST_F(DownloadTest, HostileServersFailWithinTheirBounds)
          [&](FakeReply &r) { r.contentLength = body.size() + 1000; },
          {},
          "Connection closed"},
+        // A redirect to a local file is not followed; the message names both addresses.
+        {"redirected to a local file",
+         [](FakeReply &r) {
+             r.status = 302;
+             r.reason = "Found";
+             r.body.clear();
+             r.headers.append(qMakePair(QByteArray("Location"), QByteArray("file:///etc/passwd")));
+         },
+         {},
+         "/Sales.cub sent it on to file:///etc/passwd, which was not followed"},
+        // 64 MB of zeros in 64 KB of gzip: Qt stops inflating it and gives no reason.
+        {"gzip bomb",
+         [](FakeReply &r) {
+             r.body = gzipBomb();
+             r.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+         },
+         {},
+         "Decompression failed: the compressed body is damaged, or it inflates to far more"},
         {"longer than the body, held open",
          [&](FakeReply &r) {
              r.contentLength = body.size() + 1000;

@@ -1,6 +1,9 @@
 #include "FakeXmlaServer.h"
 
+#include <QEventLoop>
 #include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -177,6 +180,43 @@ void FakeXmlaServer::sendHostile(QTcpSocket *socket, const FakeReply &reply)
     } else if (!stall) {
         socket->disconnectFromHost();
     }
+}
+
+XmlaProxy::XmlaProxy(const QString &upstream)
+    : m_upstream(upstream), m_network(std::make_unique<QNetworkAccessManager>()),
+      m_server([this](const FakeRequest &r) { return handle(r); })
+{}
+
+XmlaProxy::~XmlaProxy() = default;
+
+FakeReply XmlaProxy::handle(const FakeRequest &request)
+{
+    const bool statement = request.requestType() == u"Execute";
+    if (statement)
+        ++executes;
+    FakeReply reply;
+    if (mode == Silent) {
+        reply.silent = true;
+        return reply;
+    }
+    if (mode == Refuse || (mode == RefuseStatements && statement)) {
+        reply.status = 503;
+        reply.reason = "Service Unavailable";
+        return reply;
+    }
+    QNetworkRequest ahead{QUrl(m_upstream)};
+    ahead.setRawHeader("Content-Type", request.headers.value("content-type"));
+    ahead.setRawHeader("SOAPAction", request.headers.value("soapaction"));
+    QNetworkReply *answer = m_network->post(ahead, request.body);
+    QEventLoop loop;
+    QObject::connect(answer, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!answer->isFinished())
+        loop.exec();
+    reply.status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply.reason = answer->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    reply.body = answer->readAll();
+    delete answer;
+    return reply;
 }
 
 QByteArray soapEnvelope(const QByteArray &bodyContent)

@@ -10,7 +10,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
+class QNetworkAccessManager;
 class QTcpSocket;
 
 namespace xmlatest {
@@ -87,6 +89,29 @@ private:
     QTcpServer m_server;
     QList<FakeRequest> m_requests;
     qint64 m_bytesSent = 0;
+};
+
+// An XMLA server on a loopback port in front of another: passes every request on and the answer
+// back, counting the statements (Execute requests), unless told to fall silent (read the
+// request, never answer), to refuse every request or only the statements (HTTP 503).
+class XmlaProxy
+{
+public:
+    enum Mode { Forward, Silent, Refuse, RefuseStatements };
+
+    explicit XmlaProxy(const QString &upstream);
+    ~XmlaProxy();
+
+    QString url() const { return m_server.url().toString(); }
+    Mode mode = Forward;
+    int executes = 0;
+
+private:
+    FakeReply handle(const FakeRequest &request);
+
+    QString m_upstream;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    FakeXmlaServer m_server;
 };
 
 // Canned reply bodies.

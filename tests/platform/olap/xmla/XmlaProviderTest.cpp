@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTcpServer>
+
+#include <iostream>
+
+#include <sys/resource.h>
 
 using namespace platform::olap;
 using namespace xmlatest;
@@ -528,12 +533,47 @@ TEST(XmlaProviderOpen, RefusesAResultPastTheCellLimit)
     });
     xmla::XmlaProvider provider(server.url().toString());
     EXPECT_EQ(provider.cellLimit(), 10'000'000);
+    const QString expected = u"The result has 10004569 cells, more than the 10000000 a cell set "
+                             u"may hold; ask for fewer members on the axes"_qs;
     QString message;
     try {
         provider.execute(QStringLiteral("SELECT wide"));
     } catch (const platform::Error &error) {
         message = error.description();
     }
-    EXPECT_EQ(message, u"The result has 10004569 cells, more than the 10000000 a cell set may "
-                       u"hold; ask for fewer members on the axes");
+    EXPECT_EQ(message, expected);
+
+    // The same axes, then cells without end: the refusal comes as the axes end, long before
+    // the reply's own bound, with little of the reply read and little memory taken.
+    const QByteArray axes = wide.left(wide.indexOf("<CellData>") + 10);
+    FakeXmlaServer endless([&](const FakeRequest &request) {
+        if (request.requestType() != u"Execute")
+            return answer(request);
+        FakeReply reply;
+        reply.body = axes;
+        reply.endless = true;
+        reply.contentLength = -2;
+        return reply;
+    });
+    xmla::XmlaProvider far(endless.url().toString());
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    QElapsedTimer clock;
+    clock.start();
+    message.clear();
+    try {
+        far.execute(QStringLiteral("SELECT wide"));
+    } catch (const platform::Error &error) {
+        message = error.description();
+    }
+    const qint64 elapsed = clock.elapsed();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(message, expected);
+    EXPECT_LT(elapsed, 5000);
+    EXPECT_LT(endless.bytesSent(), axes.size() + 64 * 1024 * 1024);
+    // The peak of the process grew by less than 100 MB (ru_maxrss counts kilobytes).
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024);
+    std::cout << "refused after " << elapsed << " ms, " << endless.bytesSent()
+              << " bytes sent, peak grew by " << (after.ru_maxrss - before.ru_maxrss) << " KB\n";
 }

@@ -1,0 +1,182 @@
+#include "Control/core/TransferProgress.h"
+
+#include "Control/core/FormParts.h"
+#include "platform/automation/Download.h"
+#include "platform/runtime/CallWait.h"
+#include "platform/runtime/TransferBounds.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+using platform::automation::Download;
+using platform::runtime::CallWait;
+using platform::runtime::sizeText;
+
+namespace {
+
+constexpr int addressWidth = 420;
+
+} // namespace
+
+TransferProgress::TransferProgress(int languageId, const QString &address, QWidget *parent,
+                                   Kind kind)
+    : QDialog(parent), m_languageId(languageId)
+{
+    const bool spanish = languageId == 1;
+    const bool server = kind == Server;
+    setObjectName(server ? QStringLiteral("ServerProgress") : QStringLiteral("DownloadProgress"));
+    if (server)
+        setWindowTitle(spanish ? QStringLiteral("Servidor") : QStringLiteral("Server"));
+    else
+        setWindowTitle(spanish ? QStringLiteral("Descarga") : QStringLiteral("Download"));
+    lblAddress = new QLabel(this);
+    lblAddress->setObjectName(QStringLiteral("lblAddress"));
+    lblAddress->setTextFormat(Qt::PlainText);
+    QString lead;
+    if (server)
+        lead = spanish ? QStringLiteral("Esperando al servidor ")
+                       : QStringLiteral("Waiting for the server ");
+    else
+        lead = spanish ? QStringLiteral("Descargando ") : QStringLiteral("Downloading ");
+    lblAddress->setText(
+        lead + lblAddress->fontMetrics().elidedText(address, Qt::ElideMiddle, addressWidth));
+    // A tool tip takes markup: the address goes in as text.
+    lblAddress->setToolTip(Qt::convertFromPlainText(address));
+    lblBytes = new QLabel(this);
+    lblBytes->setObjectName(QStringLiteral("lblBytes"));
+    lblBytes->setTextFormat(Qt::PlainText);
+    prgBytes = new QProgressBar(this);
+    prgBytes->setObjectName(QStringLiteral("prgBytes"));
+    prgBytes->setTextVisible(false);
+    prgBytes->setMinimumWidth(addressWidth);
+    cmdCancel = pelmora::formButton(
+        this, "cmdCancel", spanish ? QStringLiteral("Cancelar") : QStringLiteral("Cancel"));
+    cmdCancel->setDefault(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lblAddress);
+    layout->addWidget(prgBytes);
+    layout->addWidget(lblBytes);
+    layout->addLayout(pelmora::buttonRow({cmdCancel}));
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    showBytes(0, -1);
+}
+
+void TransferProgress::showBytes(qint64 received, qint64 expected)
+{
+    const bool spanish = m_languageId == 1;
+    if (expected > 0) {
+        lblBytes->setText(sizeText(received)
+                          + (spanish ? QStringLiteral(" de ") : QStringLiteral(" of "))
+                          + sizeText(expected));
+        // Per mille, so that sizes past the range of int fit.
+        prgBytes->setRange(0, 1000);
+        prgBytes->setValue(int(std::clamp<qint64>(received * 1000 / expected, 0, 1000)));
+    } else {
+        lblBytes->setText(sizeText(received)
+                          + (spanish ? QStringLiteral(" hasta ahora") : QStringLiteral(" so far")));
+        prgBytes->setRange(0, 0); // busy: the end is not known
+    }
+}
+
+DelayedProgress::DelayedProgress(QWidget *owner, int delayMs,
+                                 std::function<TransferProgress *(QWidget *)> make,
+                                 std::function<void(TransferProgress &)> shown)
+    : m_owner(owner), m_make(std::move(make)), m_shown(std::move(shown))
+{
+    m_delay.setSingleShot(true);
+    QObject::connect(&m_delay, &QTimer::timeout, [this] { show(); });
+    m_delay.start(delayMs);
+}
+
+DelayedProgress::~DelayedProgress()
+{
+    delete m_window.data();
+}
+
+void DelayedProgress::show()
+{
+    // A window of its own when the owner is not on screen yet (a view still opening).
+    QWidget *parent = m_owner && m_owner->window()->isVisible() ? m_owner->window() : nullptr;
+    m_window = m_make(parent);
+    if (!m_window)
+        return;
+    m_window->setWindowModality(Qt::ApplicationModal);
+    pelmora::centreOnScreen(*m_window);
+    m_window->show();
+    if (m_shown)
+        m_shown(*m_window);
+}
+
+DownloadWait::DownloadWait(Download &download, int languageId, QWidget *owner, int delayMs)
+    : m_download(&download),
+      m_progress(owner, delayMs, [this, languageId](QWidget *parent) -> TransferProgress * {
+          if (!m_download || !m_download->isRunning())
+              return nullptr;
+          auto *window =
+              new TransferProgress(languageId, m_download->url().toDisplayString(), parent);
+          window->showBytes(m_download->received(), m_download->expected());
+          QObject::connect(m_download, &Download::progress, window,
+                           &TransferProgress::showBytes);
+          QObject::connect(window, &QDialog::rejected, m_download, &Download::cancel);
+          return window;
+      })
+{}
+
+namespace {
+
+// The program's presenter of server calls: each call that lasts a second gets its window;
+// once that is up the call takes input (the window, being modal, keeps it from the rest).
+class ServerWaitPresenter : public CallWait::Presenter
+{
+public:
+    ~ServerWaitPresenter() override { CallWait::setPresenter(nullptr); }
+
+    int languageId = 0;
+
+    void begun(CallWait &wait) override
+    {
+        const int language = languageId;
+        CallWait *call = &wait;
+        m_waits[call] = std::make_unique<DelayedProgress>(
+            QApplication::activeWindow(), 1000,
+            [call, language](QWidget *parent) {
+                auto *window = new TransferProgress(language, call->what(), parent,
+                                                    TransferProgress::Server);
+                window->showBytes(call->bytes(), -1);
+                QObject::connect(window, &QDialog::rejected, window, [call] { call->cancel(); });
+                return window;
+            },
+            [call](TransferProgress &) { call->setAcceptsInput(true); });
+    }
+
+    void progressed(CallWait &wait) override
+    {
+        const auto found = m_waits.find(&wait);
+        if (found != m_waits.end() && found->second->window())
+            found->second->window()->showBytes(wait.bytes(), -1);
+    }
+
+    // The call has left its event loop: the window's own signals (Cancel) have returned.
+    void ended(CallWait &wait) override { m_waits.erase(&wait); }
+
+private:
+    std::map<CallWait *, std::unique_ptr<DelayedProgress>> m_waits;
+};
+
+} // namespace
+
+void installServerWait(int languageId)
+{
+    static ServerWaitPresenter presenter;
+    presenter.languageId = languageId;
+    CallWait::setPresenter(&presenter);
+}
