@@ -245,13 +245,19 @@ void FilePropertyBag::load(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw Error(
             QStringLiteral("Cannot read the property file %1: %2").arg(path, file.errorString()));
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        corrupt(path, parseError.errorString());
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Error(
             QStringLiteral("Cannot read the property file %1: %2").arg(path, file.errorString()));
+    parse(bytes, path);
+}
+
+void FilePropertyBag::parse(const QByteArray &bytes, const QString &path)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        corrupt(path, parseError.errorString());
 
     const QJsonObject root = document.object();
     if (!document.isObject() || root.value(QLatin1String("format")).toString() != formatTag)
@@ -295,7 +301,7 @@ void FilePropertyBag::load(const QString &path)
     m_entries = loaded;
 }
 
-void FilePropertyBag::save(const QString &path) const
+QByteArray FilePropertyBag::fileText() const
 {
     QJsonArray properties;
     for (const Entry &entry : m_entries) {
@@ -307,9 +313,13 @@ void FilePropertyBag::save(const QString &path) const
     const QJsonObject root{{QStringLiteral("format"), formatTag},
                            {QStringLiteral("version"), fileVersion},
                            {QStringLiteral("properties"), properties}};
+    return QJsonDocument(root).toJson();
+}
 
+void FilePropertyBag::save(const QString &path) const
+{
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0
+    if (!file.open(QIODevice::WriteOnly) || file.write(fileText()) < 0
         || !file.commit()) {
         throw Error(
             QStringLiteral("Cannot write the property file %1: %2").arg(path, file.errorString()));
