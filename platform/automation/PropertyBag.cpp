@@ -9,6 +9,7 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QSaveFile>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -278,13 +279,7 @@ void FilePropertyBag::parse(const QByteArray &bytes, const QString &path)
         corrupt(path, QStringLiteral("it has no list of properties"));
 
     QList<Entry> loaded;
-    const auto known = [&loaded](const QString &name) {
-        for (const Entry &entry : loaded) {
-            if (entry.name.compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
-    };
+    QSet<QString> seen; // the names so far, case-folded: a file of many stays quick to read
     for (const QJsonValue &item : properties.toArray()) {
         const QJsonObject entry = item.toObject();
         const QString name = entry.value(QLatin1String("name")).toString();
@@ -294,8 +289,10 @@ void FilePropertyBag::parse(const QByteArray &bytes, const QString &path)
             typeFromName(entry.value(QLatin1String("type")).toString());
         if (!type)
             corrupt(path, QStringLiteral("the property %1 has no valid type").arg(name));
-        if (known(name))
+        const QString folded = name.toCaseFolded();
+        if (seen.contains(folded))
             corrupt(path, QStringLiteral("the property %1 appears twice").arg(name));
+        seen.insert(folded);
         loaded.append({name, fromJson(entry.value(QLatin1String("value")), *type, path, name)});
     }
     m_entries = loaded;
