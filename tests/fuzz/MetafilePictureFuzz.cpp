@@ -1,9 +1,11 @@
 // The metafile picture reader on any bytes: a bitmap or nothing; a bitmap it reads, written as
 // a metafile again, reads again with the same pixels. The seeds are a small picture written as a
-// placeable metafile and as a plain one.
+// placeable metafile, as a plain one, and with a DIBStretchBlt record.
 #include "FuzzSupport.h"
 
 #include "platform/chart/Picture.h"
+
+#include <QtEndian>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +31,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         }
         const QByteArray placeable = metafileBytes(image);
         fuzz::writeSeed(QStringLiteral("placeable.wmf"), placeable);
-        fuzz::writeSeed(QStringLiteral("plain.wmf"), placeable.mid(22)); // without that header
+        const QByteArray plain = placeable.mid(22); // without that header
+        fuzz::writeSeed(QStringLiteral("plain.wmf"), plain);
+        // The bitmap record as a DIBStretchBlt: no colour usage word, so one word shorter.
+        constexpr qsizetype record = 18 + 2 * 10; // past the header and the two window records
+        QByteArray blt = plain;
+        blt.remove(record + 10, 2);
+        const quint32 words = qFromLittleEndian<quint32>(blt.constData() + record);
+        qToLittleEndian(words - 1, blt.data() + record);
+        qToLittleEndian(quint16(0x0B41), blt.data() + record + 4);
+        fuzz::writeSeed(QStringLiteral("blt.wmf"), blt);
     }
     return 0;
 }
