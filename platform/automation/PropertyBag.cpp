@@ -316,8 +316,7 @@ QByteArray FilePropertyBag::fileText() const
 void FilePropertyBag::save(const QString &path) const
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(fileText()) < 0
-        || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(fileText()) < 0 || !file.commit()) {
         throw Error(
             QStringLiteral("Cannot write the property file %1: %2").arg(path, file.errorString()));
     }

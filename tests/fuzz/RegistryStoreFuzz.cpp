@@ -43,8 +43,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     if (fuzz::seedsWanted()) {
         Node user;
-        addKeys(user, {QStringLiteral("Software"), QStringLiteral("Program Settings"),
-                       QStringLiteral("PelmoraApp.en"), QStringLiteral("Settings")},
+        addKeys(user,
+                {QStringLiteral("Software"), QStringLiteral("Program Settings"),
+                 QStringLiteral("PelmoraApp.en"), QStringLiteral("Settings")},
                 {{QStringLiteral("MainLeft"), QStringLiteral("1000")},
                  {QStringLiteral("MainTop"), QStringLiteral("1000")},
                  {QStringLiteral("MainWidth"), QStringLiteral("6500")},
@@ -52,8 +53,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         fuzz::writeSeed(QStringLiteral("user.reg"), storeFileText(user, Root::CurrentUser));
         Node machine;
         machine.values = {{QString(), QStringLiteral("default value")}};
-        addKeys(machine, {QStringLiteral("SOFTWARE"), QStringLiteral("Keswire"),
-                          QStringLiteral("PelmoraApp"), QStringLiteral("Preview")},
+        addKeys(machine,
+                {QStringLiteral("SOFTWARE"), QStringLiteral("Keswire"),
+                 QStringLiteral("PelmoraApp"), QStringLiteral("Preview")},
                 {{QStringLiteral("Comment"), QStringLiteral("two\nlines, a \\ and a \"")},
                  {QStringLiteral("ShowBW"), QStringLiteral("False")},
                  {QStringLiteral("Nul"), QString(QChar(0)) + QStringLiteral("\u00e9\u4e2d")}});
