@@ -35,12 +35,8 @@ bool saveSetting(const QString &application, const QString &section, const QStri
            && store.setValue(Root::CurrentUser, path, key, value);
 }
 
-namespace {
-
-float readValue(const QString &key, float defaultValue)
+float storedGeometryValue(const QString &text, float defaultValue)
 {
-    const QString text = getSetting(applicationName, settingsSection, key,
-                                    platform::runtime::singleText(defaultValue));
     try {
         const double value = platform::runtime::toDouble(text);
         if (!std::isfinite(value) || std::abs(value) > 1e9)
@@ -49,6 +45,15 @@ float readValue(const QString &key, float defaultValue)
     } catch (const platform::Error &) {
         return defaultValue;
     }
+}
+
+namespace {
+
+float readValue(const QString &key, float defaultValue)
+{
+    return storedGeometryValue(getSetting(applicationName, settingsSection, key,
+                                          platform::runtime::singleText(defaultValue)),
+                               defaultValue);
 }
 
 } // namespace

@@ -36,6 +36,9 @@ struct StoredGeometry
 // text read as a single-precision number in the user's locale; a missing value, or one that
 // is not a number, takes its default (1000, 1000, 6500, 6500).
 StoredGeometry readStoredGeometry();
+// One of the four values from its stored text, as readStoredGeometry reads it: `defaultValue`
+// when the text is not a number or the number lies beyond a billion either way.
+float storedGeometryValue(const QString &text, float defaultValue);
 // Each value written as the text of a single-precision number in the user's locale.
 void writeStoredGeometry(const StoredGeometry &geometry);
 

@@ -9,6 +9,7 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QSaveFile>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -245,13 +246,19 @@ void FilePropertyBag::load(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw Error(
             QStringLiteral("Cannot read the property file %1: %2").arg(path, file.errorString()));
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        corrupt(path, parseError.errorString());
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Error(
             QStringLiteral("Cannot read the property file %1: %2").arg(path, file.errorString()));
+    parse(bytes, path);
+}
+
+void FilePropertyBag::parse(const QByteArray &bytes, const QString &path)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        corrupt(path, parseError.errorString());
 
     const QJsonObject root = document.object();
     if (!document.isObject() || root.value(QLatin1String("format")).toString() != formatTag)
@@ -272,13 +279,7 @@ void FilePropertyBag::load(const QString &path)
         corrupt(path, QStringLiteral("it has no list of properties"));
 
     QList<Entry> loaded;
-    const auto known = [&loaded](const QString &name) {
-        for (const Entry &entry : loaded) {
-            if (entry.name.compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
-    };
+    QSet<QString> seen; // the names so far, case-folded: a file of many stays quick to read
     for (const QJsonValue &item : properties.toArray()) {
         const QJsonObject entry = item.toObject();
         const QString name = entry.value(QLatin1String("name")).toString();
@@ -288,14 +289,16 @@ void FilePropertyBag::load(const QString &path)
             typeFromName(entry.value(QLatin1String("type")).toString());
         if (!type)
             corrupt(path, QStringLiteral("the property %1 has no valid type").arg(name));
-        if (known(name))
+        const QString folded = name.toCaseFolded();
+        if (seen.contains(folded))
             corrupt(path, QStringLiteral("the property %1 appears twice").arg(name));
+        seen.insert(folded);
         loaded.append({name, fromJson(entry.value(QLatin1String("value")), *type, path, name)});
     }
     m_entries = loaded;
 }
 
-void FilePropertyBag::save(const QString &path) const
+QByteArray FilePropertyBag::fileText() const
 {
     QJsonArray properties;
     for (const Entry &entry : m_entries) {
@@ -307,10 +310,13 @@ void FilePropertyBag::save(const QString &path) const
     const QJsonObject root{{QStringLiteral("format"), formatTag},
                            {QStringLiteral("version"), fileVersion},
                            {QStringLiteral("properties"), properties}};
+    return QJsonDocument(root).toJson();
+}
 
+void FilePropertyBag::save(const QString &path) const
+{
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0
-        || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(fileText()) < 0 || !file.commit()) {
         throw Error(
             QStringLiteral("Cannot write the property file %1: %2").arg(path, file.errorString()));
     }

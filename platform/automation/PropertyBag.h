@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -62,6 +63,11 @@ public:
     void load(const QString &path);
     // Writes the contents atomically (a temporary file, then rename); throws platform::Error.
     void save(const QString &path) const;
+
+    // The same in memory: replaces the contents with those of a file's bytes (`path` names the
+    // file in the messages), and the bytes that save writes.
+    void parse(const QByteArray &bytes, const QString &path);
+    QByteArray fileText() const;
 
 protected:
     void storeValue(const QString &name, const QVariant &value) override;

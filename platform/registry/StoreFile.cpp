@@ -268,6 +268,16 @@ bool accessible(const QString &path, int mode) // access(2): F_OK, W_OK, X_OK
 
 } // namespace
 
+QByteArray storeFileText(const Node &top, Root root)
+{
+    return encode(top, root);
+}
+
+std::optional<Node> parseStoreFile(const QByteArray &bytes, Root root)
+{
+    return decode(bytes, root);
+}
+
 QStringList takeSetAside(const QString &path)
 {
     const QMutexLocker locker(&setAsideMutex);

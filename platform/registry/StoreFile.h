@@ -6,6 +6,7 @@
 #include "platform/registry/Root.h"
 #include "platform/registry/Status.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,11 @@ QString lockFilePath(const QString &directory, Root root);
 // Whether the store file of `root` could be written: the file, if it exists, and the directory
 // (or, while it is missing, the nearest existing parent) are writable by this process.
 bool canWriteRoot(const QString &directory, Root root);
+
+// The bytes of a store file holding `top` for `root`, and the tree such bytes hold: nothing
+// when they are not a store file of `root` (another format or version, or a tree out of shape).
+QByteArray storeFileText(const Node &top, Root root);
+std::optional<Node> parseStoreFile(const QByteArray &bytes, Root root);
 
 // The tree stored for `root`, read without the lock (a file is only ever replaced whole).
 // A missing, unreadable or corrupt file gives an empty tree.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -175,4 +176,24 @@ TEST(PropertyBag, MissingFilesAreErrors)
     FilePropertyBag bag;
     EXPECT_THROW(bag.load(dir.filePath("none.properties")), platform::Error);
     EXPECT_THROW(bag.save(dir.filePath("no/such/dir/x.properties")), platform::Error);
+}
+
+// A file of many properties reads in time that grows with its size, not with its square (the
+// check for names given twice once compared each name with all before it).
+TEST(PropertyBag, ManyPropertiesReadQuickly)
+{
+    constexpr int count = 100000;
+    QByteArray text = R"({"format": "pelmora-properties", "version": 1, "properties": [)";
+    for (int i = 0; i < count; ++i) {
+        text += (i ? "," : "") + QByteArray(R"({"name": "Property)") + QByteArray::number(i)
+                + R"(", "type": "int", "value": 1})";
+    }
+    text += "]}";
+    FilePropertyBag bag;
+    QElapsedTimer timer;
+    timer.start();
+    bag.parse(text, "many.properties");
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(bag.names().size(), count);
+    EXPECT_EQ(bag.readProperty("PROPERTY99999", 0), 1);
 }
