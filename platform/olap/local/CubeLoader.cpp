@@ -729,8 +729,10 @@ private:
         std::uint64_t checksum = 0;
         QString passedOver;
         if (readColumnImage(m_db, cube.name, xml.table, signature.value(), facts, checksum,
-                            passedOver))
+                            passedOver)) {
+            findWholeScales(facts);
             return;
+        }
         facts.imagePassedOver = passedOver;
         if (checksum == 0)
             checksum = tablePageChecksum(m_db, xml.table).value_or(0);
@@ -798,6 +800,16 @@ private:
             }
         }
         compact(facts, chunks);
+        findWholeScales(facts);
+    }
+
+    static void findWholeScales(FactStore &facts)
+    {
+        std::vector<std::thread> threads;
+        for (ValueColumn &column : facts.values)
+            threads.emplace_back([&column] { findWholeScale(column); });
+        for (std::thread &thread : threads)
+            thread.join();
     }
 
     // Reads the chunk's rows into the columns from chunk.offset on. Runs in its own thread when

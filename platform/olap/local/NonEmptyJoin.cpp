@@ -136,6 +136,33 @@ void forKeptFacts(const JoinPlan &plan, std::size_t begin, std::size_t end, F &&
     }
 }
 
+// Runs work(t, begin, end) on `threads` threads (the calling one among them), each on its share
+// of [0, count).
+template <typename W>
+void inThreads(std::size_t threads, std::size_t count, const W &work)
+{
+    threads = std::max<std::size_t>(1, threads);
+    if (threads == 1) {
+        work(std::size_t(0), std::size_t(0), count);
+        return;
+    }
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        workers.emplace_back(
+            [&work, t, threads, count] { work(t, count * t / threads, count * (t + 1) / threads); });
+    }
+    work(std::size_t(0), std::size_t(0), count / threads);
+    for (std::thread &w : workers)
+        w.join();
+}
+
+// The threads worth starting for `rows` facts.
+std::size_t threadsFor(std::size_t rows, int threads, std::size_t rowsPerThread)
+{
+    return std::clamp<std::size_t>(rows / std::max<std::size_t>(1, rowsPerThread), 1,
+                                   std::size_t(std::max(1, threads)));
+}
+
 // The largest grid whose combinations are marked in a bitmap (16 MB, or 2 bytes per fact).
 std::uint64_t bitmapLimit(std::size_t rows)
 {
@@ -154,27 +181,11 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
                                     std::size_t rowsPerThread)
 {
     const std::size_t rows = facts.rowCount;
-    threads = int(std::clamp<std::size_t>(rows / std::max<std::size_t>(1, rowsPerThread), 1,
-                                          std::size_t(std::max(1, threads))));
-    const std::size_t per = (rows + std::size_t(threads) - 1) / std::size_t(threads);
-    const auto inThreads = [&](const auto &work) {
-        if (threads == 1) {
-            work(0, std::size_t(0), rows);
-            return;
-        }
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t) {
-            const std::size_t begin = std::min(rows, per * std::size_t(t));
-            const std::size_t end = std::min(rows, begin + per);
-            workers.emplace_back([&work, t, begin, end] { work(t, begin, end); });
-        }
-        for (std::thread &w : workers)
-            w.join();
-    };
+    const std::size_t threadCount = threadsFor(rows, threads, rowsPerThread);
     std::vector<std::uint64_t> keys;
     if (plan.grid <= bitmapLimit(rows)) {
         std::vector<std::uint64_t> bits(std::size_t((plan.grid + 63) / 64), 0);
-        inThreads([&](int, std::size_t begin, std::size_t end) {
+        inThreads(threadCount, rows, [&](std::size_t, std::size_t begin, std::size_t end) {
             forKeptFacts(plan, begin, end, [&](std::size_t, std::uint64_t key) {
                 std::uint64_t &word = bits[std::size_t(key >> 6)];
                 const std::uint64_t bit = std::uint64_t(1) << (key & 63);
@@ -183,19 +194,32 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
                     shared.fetch_or(bit, std::memory_order_relaxed);
             });
         });
-        std::size_t count = 0;
-        for (std::uint64_t w : bits)
-            count += std::size_t(std::popcount(w));
-        keys.reserve(count);
-        for (std::size_t w = 0; w < bits.size(); ++w) {
-            for (std::uint64_t b = bits[w]; b != 0; b &= b - 1)
-                keys.push_back(std::uint64_t(w) * 64 + std::uint64_t(std::countr_zero(b)));
-        }
+        // The keys in parallel: each thread those of a range of words, at the count of bits
+        // before it.
+        const std::size_t words = bits.size();
+        const std::size_t listers = std::clamp<std::size_t>(words >> 14, 1, threadCount);
+        std::vector<std::size_t> before(listers + 1, 0);
+        inThreads(listers, words, [&](std::size_t t, std::size_t begin, std::size_t end) {
+            std::size_t count = 0;
+            for (std::size_t w = begin; w < end; ++w)
+                count += std::size_t(std::popcount(bits[w]));
+            before[t + 1] = count;
+        });
+        for (std::size_t t = 0; t < listers; ++t)
+            before[t + 1] += before[t];
+        keys.resize(before[listers]);
+        inThreads(listers, words, [&](std::size_t t, std::size_t begin, std::size_t end) {
+            std::uint64_t *to = keys.data() + before[t];
+            for (std::size_t w = begin; w < end; ++w) {
+                for (std::uint64_t b = bits[w]; b != 0; b &= b - 1)
+                    *to++ = std::uint64_t(w) * 64 + std::uint64_t(std::countr_zero(b));
+            }
+        });
         return keys;
     }
-    std::vector<std::vector<std::uint64_t>> lists(static_cast<std::size_t>(threads));
-    inThreads([&](int t, std::size_t begin, std::size_t end) {
-        std::vector<std::uint64_t> &list = lists[std::size_t(t)];
+    std::vector<std::vector<std::uint64_t>> lists(threadCount);
+    inThreads(threadCount, rows, [&](std::size_t t, std::size_t begin, std::size_t end) {
+        std::vector<std::uint64_t> &list = lists[t];
         std::size_t compacted = 0;
         forKeptFacts(plan, begin, end, [&](std::size_t, std::uint64_t key) {
             list.push_back(key);
@@ -212,6 +236,144 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
     }
     sortUnique(keys);
     return keys;
+}
+
+struct Expansion
+{
+    std::uint64_t count = 0; // distinct tuples
+    bool finished = true;    // false: more than the limit, the count left unfinished
+};
+
+// The distinct tuples of positions that the slot combinations `keys` stand in, where some set
+// repeats a member or holds a member and one of its descendants (a slot then stands in several
+// positions). The tuples go to `out` in the crossjoin's order while there are at most `limit`;
+// past it they are only counted. Everything is counted before memory is spent on it: when no
+// position covers more than one slot, every choice of positions is a distinct tuple and the
+// count is a sum of products; otherwise the tuples are made for one position of the first set
+// at a time, and a count that would need more than about twice the limit in memory is left
+// unfinished.
+Expansion expandPositions(const JoinPlan &plan, const std::vector<TupleList> &parts,
+                          const std::vector<std::uint64_t> &keys, std::uint64_t limit,
+                          TupleList &out)
+{
+    const std::size_t n = plan.parts.size();
+    const auto slotAt = [&](std::size_t p, std::uint64_t key) {
+        const JoinPart &part = plan.parts[p];
+        return std::uint32_t((key / part.stride) % part.slotCount);
+    };
+    const auto positionsAt = [&](std::size_t p, std::uint32_t slot) -> std::uint64_t {
+        const JoinPart &part = plan.parts[p];
+        return part.oneToOne ? 1 : part.firstPosition[slot + 1] - part.firstPosition[slot];
+    };
+    // The slots each position covers: consecutive ones, since slots follow the leaves' order.
+    std::vector<std::vector<std::uint32_t>> slotLo(n), slotHi(n);
+    bool disjoint = true;
+    for (std::size_t p = 0; p < n; ++p) {
+        const JoinPart &part = plan.parts[p];
+        const std::size_t size = parts[p].size();
+        slotLo[p].assign(size, outside);
+        slotHi[p].assign(size, 0);
+        for (std::uint32_t s = 0; s < part.slotCount; ++s) {
+            const auto cover = [&](std::uint32_t position) {
+                slotLo[p][position] = std::min(slotLo[p][position], s);
+                slotHi[p][position] = std::max(slotHi[p][position], s + 1);
+            };
+            if (part.oneToOne) {
+                cover(s);
+                continue;
+            }
+            for (std::uint32_t i = part.firstPosition[s]; i < part.firstPosition[s + 1]; ++i)
+                cover(part.positions[i]);
+        }
+        for (std::size_t i = 0; i < size && disjoint; ++i)
+            disjoint = slotHi[p][i] == slotLo[p][i] + 1;
+    }
+    Expansion result;
+    if (disjoint) {
+        // Each position of a tuple has one slot: a combination stands in the product of its
+        // slots' positions, and no two combinations share a tuple. The total is at most the
+        // crossjoin's size, which fits.
+        for (std::uint64_t key : keys) {
+            std::uint64_t product = 1;
+            for (std::size_t p = 0; p < n; ++p)
+                product *= positionsAt(p, slotAt(p, key));
+            result.count += product;
+        }
+        if (result.count > limit)
+            return result;
+        result.count = 0;
+    }
+
+    // One position of the first set at a time: the combinations whose first slot it covers
+    // are a range of the ascending keys; their tuples of the other sets' positions are made,
+    // sorted and made unique.
+    std::vector<std::uint64_t> rest;
+    const auto expand = [&](const auto &self, std::size_t p, std::uint64_t key,
+                            std::uint64_t sum) -> void {
+        if (p == n) {
+            rest.push_back(sum);
+            return;
+        }
+        const JoinPart &part = plan.parts[p];
+        const std::uint32_t slot = slotAt(p, key);
+        if (part.oneToOne) {
+            self(self, p + 1, key, sum + slot * part.positionStride);
+            return;
+        }
+        for (std::uint32_t i = part.firstPosition[slot]; i < part.firstPosition[slot + 1]; ++i)
+            self(self, p + 1, key, sum + part.positions[i] * part.positionStride);
+    };
+    const JoinPart &first = plan.parts[0];
+    std::uint32_t madeLo = outside;
+    std::uint32_t madeHi = outside;
+    bool listing = true;
+    for (std::size_t position = 0; position < parts[0].size(); ++position) {
+        const std::uint32_t lo = slotLo[0][position];
+        const std::uint32_t hi = slotHi[0][position];
+        if (lo == outside)
+            continue;
+        if (lo != madeLo || hi != madeHi) {
+            // The same slots as the position before (a repeated member): the same tuples.
+            madeLo = lo;
+            madeHi = hi;
+            rest.clear();
+            const auto begin = std::lower_bound(keys.begin(), keys.end(), lo * first.stride);
+            const auto end = std::lower_bound(begin, keys.end(), hi * first.stride);
+            std::size_t compacted = 0;
+            for (auto key = begin; key != end; ++key) {
+                // One combination's tuples are distinct: more than the limit is a refusal.
+                std::uint64_t product = 1;
+                for (std::size_t p = 1; p < n; ++p)
+                    product *= positionsAt(p, slotAt(p, *key));
+                if (product > limit)
+                    return {limit, false};
+                expand(expand, 1, *key, 0);
+                if (rest.size() >= 2 * compacted + (std::size_t(1) << 20)) {
+                    sortUnique(rest);
+                    compacted = rest.size();
+                    if (compacted > limit)
+                        return {limit, false};
+                }
+            }
+            sortUnique(rest);
+        }
+        result.count += rest.size();
+        if (listing && result.count > limit) {
+            listing = false;
+            std::vector<Mem>().swap(out.members());
+        }
+        if (!listing)
+            continue;
+        const Mem head = parts[0].member(position, 0);
+        for (std::uint64_t key : rest) {
+            out.appendMember(head);
+            for (std::size_t p = 1; p < n; ++p) {
+                const std::uint64_t stride = plan.parts[p].positionStride;
+                out.appendMember(parts[p].member(std::size_t((key / stride) % parts[p].size()), 0));
+            }
+        }
+    }
+    return result;
 }
 
 } // namespace
@@ -376,8 +538,6 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     // Position keys must fit in 64 bits.
     if (candidates > double(std::uint64_t(1) << 62))
         return false;
-    if (std::any_of(m_consumed.begin(), m_consumed.end(), [](std::uint8_t c) { return c != 0; }))
-        return false;
     const auto emptyResult = [&] {
         out = TupleList(hierarchies);
         return true;
@@ -409,9 +569,13 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
             continue;
         std::vector<Mem> &members = context[std::size_t(h)];
         if (!fromOver[std::size_t(h)]) {
-            const Mem m = m_members[std::size_t(h)];
+            Mem m = m_members[std::size_t(h)];
             if (m.isNull())
                 return emptyResult(); // cellValue: a null member makes every cell empty
+            // A calculated member whose formula is being evaluated stands aside: the cell is
+            // read at the hierarchy's default member (see cellValue).
+            if (m_consumed[std::size_t(h)] && m.isCalculated())
+                m = defaultMember(h);
             members.push_back(m);
         }
         if (members.empty())
@@ -577,78 +741,65 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     const bool oneToOne = std::all_of(plan.parts.begin(), plan.parts.end(),
                                       [](const JoinPart &p) { return p.oneToOne; });
     out = TupleList(hierarchies);
-    if (oneToOne) {
-        checkSize(keys.size(), at);
-        std::vector<Mem> &members = out.members();
-        members.resize(keys.size() * plan.parts.size());
-        Mem *to = members.data();
-        for (std::uint64_t key : keys) {
-            for (std::size_t p = 0; p < plan.parts.size(); ++p) {
-                const JoinPart &part = plan.parts[p];
-                *to++ = parts[p].member(std::size_t((key / part.stride) % part.slotCount), 0);
-            }
-        }
-    } else {
-        // Each slot combination stands in every tuple of the positions that hold its slots.
-        std::vector<std::uint64_t> tuples;
-        std::size_t compacted = 0;
-        for (std::uint64_t key : keys) {
-            const auto expand = [&](const auto &self, std::size_t p, std::uint64_t sum) -> void {
-                if (p == plan.parts.size()) {
-                    tuples.push_back(sum);
-                    return;
-                }
-                const JoinPart &part = plan.parts[p];
-                const std::uint32_t slot = std::uint32_t((key / part.stride) % part.slotCount);
-                if (part.oneToOne) {
-                    self(self, p + 1, sum + slot * part.positionStride);
-                    return;
-                }
-                for (std::uint32_t i = part.firstPosition[slot]; i < part.firstPosition[slot + 1];
-                     ++i)
-                    self(self, p + 1, sum + part.positions[i] * part.positionStride);
-            };
-            expand(expand, 0, 0);
-            if (tuples.size() >= 2 * compacted + (std::size_t(1) << 20)) {
-                sortUnique(tuples);
-                compacted = tuples.size();
-                checkSize(tuples.size(), at);
-            }
-        }
-        sortUnique(tuples);
-        checkSize(tuples.size(), at);
-        out.reserve(tuples.size());
-        for (std::uint64_t key : tuples) {
-            for (std::size_t p = 0; p < plan.parts.size(); ++p) {
-                const std::uint64_t stride = plan.parts[p].positionStride;
-                out.appendMember(parts[p].member(std::size_t((key / stride) % parts[p].size()), 0));
-            }
-        }
+    if (!oneToOne) {
+        const Expansion found = expandPositions(
+            plan, parts, keys, std::uint64_t(std::max<std::int64_t>(0, m_limits.cellLimit)), out);
+        if (!found.finished)
+            refuseSize(at);
+        checkSize(found.count, at);
         return true;
     }
+    checkSize(keys.size(), at);
+    // The tuples in parallel, each thread those of a range of keys.
+    const std::size_t arity = plan.parts.size();
+    std::vector<Mem> &members = out.members();
+    members.resize(keys.size() * arity);
+    const std::size_t builders = threadsFor(keys.size(), m_limits.threads, std::size_t(1) << 16);
+    inThreads(builders, keys.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        Mem *to = members.data() + begin * arity;
+        for (std::size_t k = begin; k < end; ++k) {
+            for (std::size_t p = 0; p < arity; ++p) {
+                const JoinPart &part = plan.parts[p];
+                *to++ = parts[p].member(std::size_t((keys[k] / part.stride) % part.slotCount), 0);
+            }
+        }
+    });
     if (!prefill || keys.empty())
         return true;
 
     // The cells' stored measures, added up in a second pass over the same facts. Distinct
     // counts are left to the aggregator.
     JoinCells cells;
+    // Per measure: the column, and per cell its sum (of whole numbers where the column has a
+    // wholeScale), least and greatest value, and count of facts with a value.
     struct Sums
     {
         const ValueColumn *column;
         Aggregator aggregator;
+        double scale;
         std::vector<double> sums;          // Sum, Avg
         std::vector<double> lo, hi;        // Min, Max
         std::vector<std::uint32_t> values; // facts with a value
     };
-    std::vector<Sums> sums;
+    struct Totals
+    {
+        std::vector<std::uint32_t> rows; // facts per cell
+        std::vector<Sums> sums;
+    };
+    Totals totals;
+    std::vector<Sums> &sums = totals.sums;
+    bool exact = true; // every sum adds whole numbers: its order does not matter
     for (std::int32_t id : measures) {
         const MeasureStore &measure = m_cube.measures[std::size_t(id)];
         if (measure.aggregator == Aggregator::DistinctCount)
             continue;
         cells.measures.push_back(id);
-        Sums s{&facts.values[std::size_t(measure.valueColumn)], measure.aggregator, {}, {}, {}, {}};
-        if (measure.aggregator == Aggregator::Sum || measure.aggregator == Aggregator::Avg)
+        const ValueColumn &column = facts.values[std::size_t(measure.valueColumn)];
+        Sums s{&column, measure.aggregator, column.wholeScale, {}, {}, {}, {}};
+        if (measure.aggregator == Aggregator::Sum || measure.aggregator == Aggregator::Avg) {
             s.sums.assign(keys.size(), 0.0);
+            exact = exact && (s.scale > 0 || column.values.empty());
+        }
         if (measure.aggregator == Aggregator::Min)
             s.lo.assign(keys.size(), std::numeric_limits<double>::infinity());
         if (measure.aggregator == Aggregator::Max)
@@ -659,6 +810,7 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     }
     if (sums.empty())
         return true;
+    totals.rows.assign(keys.size(), 0);
     cells.fixed.assign(std::size_t(m_hierarchyCount), -1);
     for (int h = 1; h < m_hierarchyCount; ++h) {
         if (partOf[std::size_t(h)] < 0)
@@ -686,12 +838,9 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     } else {
         cells.keys = keys;
     }
-    // Each thread adds up the cells of one range of keys, reading every fact: a cell's facts
-    // are added in the order of their rows, whatever the number of threads.
-    std::vector<std::uint32_t> rowsIn(keys.size(), 0);
-    const auto addFact = [&](std::size_t row, std::size_t i) {
-        ++rowsIn[i];
-        for (Sums &s : sums) {
+    const auto addFact = [](Totals &to, std::size_t row, std::size_t i) {
+        ++to.rows[i];
+        for (Sums &s : to.sums) {
             if (!s.values.empty()) {
                 if (s.column->isNull(row))
                     continue;
@@ -701,35 +850,75 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
                 continue;
             const double v = s.column->values[row];
             if (!s.sums.empty())
-                s.sums[i] += v;
+                s.sums[i] += s.scale > 1 ? wholeNumber(v, s.scale) : v;
             if (!s.lo.empty())
                 s.lo[i] = std::min(s.lo[i], v);
             if (!s.hi.empty())
                 s.hi[i] = std::max(s.hi[i], v);
         }
     };
-    const auto addUp = [&](std::size_t first, std::size_t end) {
-        const std::uint64_t lo = keys[first];
-        const std::uint64_t hi = end < keys.size() ? keys[end] : plan.grid;
-        forKeptFacts(plan, 0, facts.rowCount, [&](std::size_t row, std::uint64_t key) {
-            if (key < lo || key >= hi)
-                return;
-            addFact(row, cells.indexOf(key));
+    const std::size_t threads = threadsFor(facts.rowCount, m_limits.threads, m_limits.rowsPerThread);
+    if (exact && threads > 1 && threads * keys.size() <= facts.rowCount) {
+        // Each thread adds up the facts of a range of rows into cells of its own, which are
+        // then added together, a range of cells per thread. Whole numbers, counts, least and
+        // greatest values come out the same in any order.
+        std::vector<Totals> parts(threads);
+        inThreads(threads, facts.rowCount, [&](std::size_t t, std::size_t begin, std::size_t end) {
+            Totals &part = t == 0 ? totals : parts[t];
+            if (t > 0) {
+                // Zeroed like `totals`, whose elements only thread 0 writes.
+                const std::size_t n = keys.size();
+                part.rows.assign(n, 0);
+                for (const Sums &proto : sums) {
+                    Sums s{proto.column, proto.aggregator, proto.scale, {}, {}, {}, {}};
+                    if (!proto.sums.empty())
+                        s.sums.assign(n, 0.0);
+                    if (!proto.lo.empty())
+                        s.lo.assign(n, std::numeric_limits<double>::infinity());
+                    if (!proto.hi.empty())
+                        s.hi.assign(n, -std::numeric_limits<double>::infinity());
+                    if (!proto.values.empty())
+                        s.values.assign(n, 0);
+                    part.sums.push_back(std::move(s));
+                }
+            }
+            forKeptFacts(plan, begin, end, [&](std::size_t row, std::uint64_t key) {
+                addFact(part, row, cells.indexOf(key));
+            });
         });
-    };
-    const std::size_t threads =
-        std::clamp<std::size_t>(facts.rowCount / std::max<std::size_t>(1, m_limits.rowsPerThread),
-                                1, std::size_t(std::max(1, m_limits.threads)));
-    if (threads == 1 || keys.size() < threads) {
-        addUp(0, keys.size());
+        inThreads(threads, keys.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t t = 1; t < threads; ++t) {
+                const Totals &from = parts[t];
+                for (std::size_t i = begin; i < end; ++i)
+                    totals.rows[i] += from.rows[i];
+                for (std::size_t m = 0; m < sums.size(); ++m) {
+                    Sums &to = sums[m];
+                    const Sums &f = from.sums[m];
+                    for (std::size_t i = begin; i < end && !to.sums.empty(); ++i)
+                        to.sums[i] += f.sums[i];
+                    for (std::size_t i = begin; i < end && !to.values.empty(); ++i)
+                        to.values[i] += f.values[i];
+                    for (std::size_t i = begin; i < end && !to.lo.empty(); ++i)
+                        to.lo[i] = std::min(to.lo[i], f.lo[i]);
+                    for (std::size_t i = begin; i < end && !to.hi.empty(); ++i)
+                        to.hi[i] = std::max(to.hi[i], f.hi[i]);
+                }
+            }
+        });
     } else {
-        std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < threads; ++t) {
-            workers.emplace_back(addUp, keys.size() * t / threads, keys.size() * (t + 1) / threads);
-        }
-        for (std::thread &w : workers)
-            w.join();
+        // Each thread adds up the cells of one range of keys, reading every fact: a cell's
+        // facts are added in the order of their rows, whatever the number of threads.
+        const std::size_t rangeThreads = keys.size() < threads ? 1 : threads;
+        inThreads(rangeThreads, keys.size(), [&](std::size_t, std::size_t first, std::size_t end) {
+            const std::uint64_t lo = keys[first];
+            const std::uint64_t hi = end < keys.size() ? keys[end] : plan.grid;
+            forKeptFacts(plan, 0, facts.rowCount, [&](std::size_t row, std::uint64_t key) {
+                if (key >= lo && key < hi)
+                    addFact(totals, row, cells.indexOf(key));
+            });
+        });
     }
+    const std::vector<std::uint32_t> &rowsIn = totals.rows;
     ++m_state.stats.passes;
     m_state.stats.factsRead += std::int64_t(facts.rowCount);
 
@@ -740,7 +929,7 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
             CellValue cell;
             switch (s.aggregator) {
             case Aggregator::Sum:
-                cell = {s.sums[i], count == 0};
+                cell = {s.scale > 0 ? s.sums[i] / s.scale : s.sums[i], count == 0};
                 break;
             case Aggregator::Count:
                 cell = {double(count), rowsIn[i] == 0};
@@ -751,9 +940,11 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
             case Aggregator::Max:
                 cell = {s.hi[i], count == 0};
                 break;
-            case Aggregator::Avg:
-                cell = {count == 0 ? 0.0 : s.sums[i] / double(count), count == 0};
+            case Aggregator::Avg: {
+                const double sum = s.scale > 0 ? s.sums[i] / s.scale : s.sums[i];
+                cell = {count == 0 ? 0.0 : sum / double(count), count == 0};
                 break;
+            }
             case Aggregator::DistinctCount:
                 break;
             }

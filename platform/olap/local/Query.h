@@ -289,6 +289,8 @@ private:
     std::vector<Value> valuesOf(const TupleList &set, int expression, int iteratedSet);
     void checkSameHierarchies(const TupleList &a, const TupleList &b, const Expr &at) const;
     void checkSize(std::uint64_t tuples, const Expr &at) const;
+    // Refuses a set whose count was left unfinished past the limit.
+    [[noreturn]] void refuseSize(const Expr &at) const;
     int timeHierarchy(const Expr &at) const;
     LevelRef levelOfType(int h, LevelType type, const Expr &at) const;
 
