@@ -376,6 +376,123 @@ Expansion expandPositions(const JoinPlan &plan, const std::vector<TupleList> &pa
     return result;
 }
 
+// Per measure: the column, and per cell its sum (of whole numbers where the column has a
+// wholeScale), least and greatest value, and count of facts with a value.
+struct Sums
+{
+    const ValueColumn *column;
+    Aggregator aggregator;
+    double scale;
+    std::vector<double> sums;          // Sum, Avg
+    std::vector<double> lo, hi;        // Min, Max
+    std::vector<std::uint32_t> values; // facts with a value
+};
+
+struct Totals
+{
+    std::vector<std::uint32_t> rows; // facts per cell
+    std::vector<Sums> sums;
+
+    // Empty cells as many as `like` has, for the same measures.
+    void zeroLike(const Totals &like)
+    {
+        const std::size_t n = like.rows.size();
+        rows.assign(n, 0);
+        for (const Sums &proto : like.sums) {
+            Sums s{proto.column, proto.aggregator, proto.scale, {}, {}, {}, {}};
+            if (!proto.sums.empty())
+                s.sums.assign(n, 0.0);
+            if (!proto.lo.empty())
+                s.lo.assign(n, std::numeric_limits<double>::infinity());
+            if (!proto.hi.empty())
+                s.hi.assign(n, -std::numeric_limits<double>::infinity());
+            if (!proto.values.empty())
+                s.values.assign(n, 0);
+            this->sums.push_back(std::move(s));
+        }
+    }
+};
+
+template <bool Atomic, typename T>
+void addTo(T &to, T v)
+{
+    if constexpr (Atomic)
+        std::atomic_ref<T>(to).fetch_add(v, std::memory_order_relaxed);
+    else
+        to += v;
+}
+
+// to = min(to, v) when `less`, else max.
+template <bool Atomic>
+void boundTo(double &to, double v, bool less)
+{
+    if constexpr (Atomic) {
+        std::atomic_ref<double> shared(to);
+        double now = shared.load(std::memory_order_relaxed);
+        while ((less ? v < now : v > now)
+               && !shared.compare_exchange_weak(now, v, std::memory_order_relaxed)) {
+        }
+    } else {
+        to = less ? std::min(to, v) : std::max(to, v);
+    }
+}
+
+// Adds the facts of rows [begin, end) that the plan keeps, with keys in [lo, hi), into the
+// cells of `to`, at the cells' indexes by `indexOf`: a block of facts at a time, their cells
+// found first and then each measure added in a loop of its own. Atomic: other threads add
+// into the same cells.
+template <bool Atomic, typename IndexOf>
+void addFacts(const JoinPlan &plan, std::size_t begin, std::size_t end, std::uint64_t lo,
+              std::uint64_t hi, const IndexOf &indexOf, Totals &to)
+{
+    std::uint64_t key[blockRows];
+    std::uint32_t pick[blockRows];
+    std::uint32_t cell[blockRows];
+    for (std::size_t row0 = begin; row0 < end; row0 += blockRows) {
+        const std::size_t n = std::min(blockRows, end - row0);
+        const std::size_t found = keysOfBlock(plan, row0, n, key, pick);
+        std::size_t kept = 0;
+        for (std::size_t j = 0; j < found; ++j) {
+            pick[kept] = pick[j];
+            key[kept] = key[j];
+            kept += key[j] >= lo && key[j] < hi;
+        }
+        for (std::size_t j = 0; j < kept; ++j)
+            cell[j] = std::uint32_t(indexOf(key[j]));
+        for (std::size_t j = 0; j < kept; ++j)
+            addTo<Atomic>(to.rows[cell[j]], std::uint32_t(1));
+        for (Sums &s : to.sums) {
+            const ValueColumn &column = *s.column;
+            const bool nulls = !column.nullBits.empty();
+            if (!s.values.empty()) {
+                for (std::size_t j = 0; j < kept; ++j) {
+                    if (!column.isNull(row0 + pick[j]))
+                        addTo<Atomic>(s.values[cell[j]], std::uint32_t(1));
+                }
+            }
+            if (column.values.empty())
+                continue;
+            const double *v = column.values.data() + row0;
+            // A NULL is 0 in the column: it adds nothing.
+            if (!s.sums.empty() && s.scale > 1) {
+                for (std::size_t j = 0; j < kept; ++j)
+                    addTo<Atomic>(s.sums[cell[j]], wholeNumber(v[pick[j]], s.scale));
+            } else if (!s.sums.empty()) {
+                for (std::size_t j = 0; j < kept; ++j)
+                    addTo<Atomic>(s.sums[cell[j]], v[pick[j]]);
+            }
+            for (std::size_t j = 0; j < kept && (!s.lo.empty() || !s.hi.empty()); ++j) {
+                if (nulls && column.isNull(row0 + pick[j]))
+                    continue;
+                if (!s.lo.empty())
+                    boundTo<Atomic>(s.lo[cell[j]], v[pick[j]], true);
+                if (!s.hi.empty())
+                    boundTo<Atomic>(s.hi[cell[j]], v[pick[j]], false);
+            }
+        }
+    }
+}
+
 } // namespace
 
 // The sets of a crossjoin written with CrossJoin or * (nested ones flattened, a set in braces
@@ -770,22 +887,6 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     // The cells' stored measures, added up in a second pass over the same facts. Distinct
     // counts are left to the aggregator.
     JoinCells cells;
-    // Per measure: the column, and per cell its sum (of whole numbers where the column has a
-    // wholeScale), least and greatest value, and count of facts with a value.
-    struct Sums
-    {
-        const ValueColumn *column;
-        Aggregator aggregator;
-        double scale;
-        std::vector<double> sums;          // Sum, Avg
-        std::vector<double> lo, hi;        // Min, Max
-        std::vector<std::uint32_t> values; // facts with a value
-    };
-    struct Totals
-    {
-        std::vector<std::uint32_t> rows; // facts per cell
-        std::vector<Sums> sums;
-    };
     Totals totals;
     std::vector<Sums> &sums = totals.sums;
     bool exact = true; // every sum adds whole numbers: its order does not matter
@@ -838,55 +939,26 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     } else {
         cells.keys = keys;
     }
-    const auto addFact = [](Totals &to, std::size_t row, std::size_t i) {
-        ++to.rows[i];
-        for (Sums &s : to.sums) {
-            if (!s.values.empty()) {
-                if (s.column->isNull(row))
-                    continue;
-                ++s.values[i];
-            }
-            if (s.column->values.empty())
-                continue;
-            const double v = s.column->values[row];
-            if (!s.sums.empty())
-                s.sums[i] += s.scale > 1 ? wholeNumber(v, s.scale) : v;
-            if (!s.lo.empty())
-                s.lo[i] = std::min(s.lo[i], v);
-            if (!s.hi.empty())
-                s.hi[i] = std::max(s.hi[i], v);
-        }
-    };
+    const auto indexOf = [&cells](std::uint64_t key) { return cells.indexOf(key); };
     const std::size_t threads = threadsFor(facts.rowCount, m_limits.threads, m_limits.rowsPerThread);
-    if (exact && threads > 1 && threads * keys.size() <= facts.rowCount) {
-        // Each thread adds up the facts of a range of rows into cells of its own, which are
-        // then added together, a range of cells per thread. Whole numbers, counts, least and
-        // greatest values come out the same in any order.
-        std::vector<Totals> parts(threads);
+    if (exact && threads > 1) {
+        // Each thread adds up the facts of a range of rows: into cells of its own, added
+        // together afterwards a range of cells per thread, when they are few; else into the
+        // shared cells, atomically. Whole numbers, counts, least and greatest values come out
+        // the same in any order.
+        const bool own = threads * keys.size() <= (std::size_t(1) << 21);
+        std::vector<Totals> parts(own ? threads : 0);
         inThreads(threads, facts.rowCount, [&](std::size_t t, std::size_t begin, std::size_t end) {
-            Totals &part = t == 0 ? totals : parts[t];
-            if (t > 0) {
-                // Zeroed like `totals`, whose elements only thread 0 writes.
-                const std::size_t n = keys.size();
-                part.rows.assign(n, 0);
-                for (const Sums &proto : sums) {
-                    Sums s{proto.column, proto.aggregator, proto.scale, {}, {}, {}, {}};
-                    if (!proto.sums.empty())
-                        s.sums.assign(n, 0.0);
-                    if (!proto.lo.empty())
-                        s.lo.assign(n, std::numeric_limits<double>::infinity());
-                    if (!proto.hi.empty())
-                        s.hi.assign(n, -std::numeric_limits<double>::infinity());
-                    if (!proto.values.empty())
-                        s.values.assign(n, 0);
-                    part.sums.push_back(std::move(s));
-                }
+            if (!own) {
+                addFacts<true>(plan, begin, end, 0, plan.grid, indexOf, totals);
+                return;
             }
-            forKeptFacts(plan, begin, end, [&](std::size_t row, std::uint64_t key) {
-                addFact(part, row, cells.indexOf(key));
-            });
+            if (t > 0)
+                parts[t].zeroLike(totals); // whose elements only thread 0 writes
+            addFacts<false>(plan, begin, end, 0, plan.grid, indexOf, t == 0 ? totals : parts[t]);
         });
-        inThreads(threads, keys.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        if (own)
+            inThreads(threads, keys.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
             for (std::size_t t = 1; t < threads; ++t) {
                 const Totals &from = parts[t];
                 for (std::size_t i = begin; i < end; ++i)
@@ -912,10 +984,7 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
         inThreads(rangeThreads, keys.size(), [&](std::size_t, std::size_t first, std::size_t end) {
             const std::uint64_t lo = keys[first];
             const std::uint64_t hi = end < keys.size() ? keys[end] : plan.grid;
-            forKeptFacts(plan, 0, facts.rowCount, [&](std::size_t row, std::uint64_t key) {
-                if (key >= lo && key < hi)
-                    addFact(totals, row, cells.indexOf(key));
-            });
+            addFacts<false>(plan, 0, facts.rowCount, lo, hi, indexOf, totals);
         });
     }
     const std::vector<std::uint32_t> &rowsIn = totals.rows;
