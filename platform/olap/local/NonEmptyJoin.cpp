@@ -177,16 +177,45 @@ void sortUnique(std::vector<std::uint64_t> &keys)
 
 // The ascending keys of the slot combinations that hold a kept fact. A bitmap over the grid
 // when it is small enough, else sorted lists per thread.
+// The facts a pass keeps, recorded for the pass that adds up their cells: bucket b holds those
+// with keys in [b * width, (b + 1) * width), each thread's in the order of its rows, so that the
+// facts of a bucket, thread after thread, are in the order of their rows.
+struct KeptFacts
+{
+    bool record = false;
+    std::size_t buckets = 1;
+    std::uint64_t width = 1;
+    std::vector<std::vector<std::uint64_t>> keys; // [thread * buckets + bucket]
+    std::vector<std::vector<std::uint32_t>> rows;
+
+    void add(std::size_t thread, std::uint64_t key, std::size_t row)
+    {
+        const std::size_t at = thread * buckets + std::size_t(key / width);
+        keys[at].push_back(key);
+        rows[at].push_back(std::uint32_t(row));
+    }
+};
+
 std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts, int threads,
-                                    std::size_t rowsPerThread)
+                                    std::size_t rowsPerThread, KeptFacts &kept)
 {
     const std::size_t rows = facts.rowCount;
     const std::size_t threadCount = threadsFor(rows, threads, rowsPerThread);
+    if (rows > std::numeric_limits<std::uint32_t>::max())
+        kept.record = false;
+    if (kept.record) {
+        kept.buckets = threadCount;
+        kept.width = std::max<std::uint64_t>(1, (plan.grid + threadCount - 1) / threadCount);
+        kept.keys.assign(threadCount * threadCount, {});
+        kept.rows.assign(threadCount * threadCount, {});
+    }
     std::vector<std::uint64_t> keys;
     if (plan.grid <= bitmapLimit(rows)) {
         std::vector<std::uint64_t> bits(std::size_t((plan.grid + 63) / 64), 0);
-        inThreads(threadCount, rows, [&](std::size_t, std::size_t begin, std::size_t end) {
-            forKeptFacts(plan, begin, end, [&](std::size_t, std::uint64_t key) {
+        inThreads(threadCount, rows, [&](std::size_t t, std::size_t begin, std::size_t end) {
+            forKeptFacts(plan, begin, end, [&](std::size_t row, std::uint64_t key) {
+                if (kept.record)
+                    kept.add(t, key, row);
                 std::uint64_t &word = bits[std::size_t(key >> 6)];
                 const std::uint64_t bit = std::uint64_t(1) << (key & 63);
                 std::atomic_ref<std::uint64_t> shared(word);
@@ -221,7 +250,9 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
     inThreads(threadCount, rows, [&](std::size_t t, std::size_t begin, std::size_t end) {
         std::vector<std::uint64_t> &list = lists[t];
         std::size_t compacted = 0;
-        forKeptFacts(plan, begin, end, [&](std::size_t, std::uint64_t key) {
+        forKeptFacts(plan, begin, end, [&](std::size_t row, std::uint64_t key) {
+            if (kept.record)
+                kept.add(t, key, row);
             list.push_back(key);
             if (list.size() >= 2 * compacted + (std::size_t(1) << 20)) {
                 sortUnique(list);
@@ -392,104 +423,85 @@ struct Totals
 {
     std::vector<std::uint32_t> rows; // facts per cell
     std::vector<Sums> sums;
-
-    // Empty cells as many as `like` has, for the same measures.
-    void zeroLike(const Totals &like)
-    {
-        const std::size_t n = like.rows.size();
-        rows.assign(n, 0);
-        for (const Sums &proto : like.sums) {
-            Sums s{proto.column, proto.aggregator, proto.scale, {}, {}, {}, {}};
-            if (!proto.sums.empty())
-                s.sums.assign(n, 0.0);
-            if (!proto.lo.empty())
-                s.lo.assign(n, std::numeric_limits<double>::infinity());
-            if (!proto.hi.empty())
-                s.hi.assign(n, -std::numeric_limits<double>::infinity());
-            if (!proto.values.empty())
-                s.values.assign(n, 0);
-            this->sums.push_back(std::move(s));
-        }
-    }
 };
 
-template <bool Atomic, typename T>
-void addTo(T &to, T v)
+// Adds the facts at rows base + `rows` (ascending) into the cells of `to` at their `cells`: each
+// measure in a loop of its own.
+void addKept(std::size_t base, const std::uint32_t *rows, const std::uint32_t *cells, std::size_t n,
+             Totals &to)
 {
-    if constexpr (Atomic)
-        std::atomic_ref<T>(to).fetch_add(v, std::memory_order_relaxed);
-    else
-        to += v;
-}
-
-// to = min(to, v) when `less`, else max.
-template <bool Atomic>
-void boundTo(double &to, double v, bool less)
-{
-    if constexpr (Atomic) {
-        std::atomic_ref<double> shared(to);
-        double now = shared.load(std::memory_order_relaxed);
-        while ((less ? v < now : v > now)
-               && !shared.compare_exchange_weak(now, v, std::memory_order_relaxed)) {
+    for (std::size_t j = 0; j < n; ++j)
+        ++to.rows[cells[j]];
+    for (Sums &s : to.sums) {
+        const ValueColumn &column = *s.column;
+        if (!s.values.empty()) {
+            for (std::size_t j = 0; j < n; ++j)
+                s.values[cells[j]] += column.isNull(base + rows[j]) ? 0 : 1;
         }
-    } else {
-        to = less ? std::min(to, v) : std::max(to, v);
+        if (column.values.empty())
+            continue;
+        const double *v = column.values.data();
+        // A NULL is 0 in the column: it adds nothing.
+        if (!s.sums.empty() && s.scale > 1) {
+            for (std::size_t j = 0; j < n; ++j)
+                s.sums[cells[j]] += wholeNumber(v[base + rows[j]], s.scale);
+        } else if (!s.sums.empty()) {
+            for (std::size_t j = 0; j < n; ++j)
+                s.sums[cells[j]] += v[base + rows[j]];
+        }
+        if (s.lo.empty() && s.hi.empty())
+            continue;
+        const bool nulls = !column.nullBits.empty();
+        for (std::size_t j = 0; j < n; ++j) {
+            if (nulls && column.isNull(base + rows[j]))
+                continue;
+            if (!s.lo.empty())
+                s.lo[cells[j]] = std::min(s.lo[cells[j]], v[base + rows[j]]);
+            if (!s.hi.empty())
+                s.hi[cells[j]] = std::max(s.hi[cells[j]], v[base + rows[j]]);
+        }
     }
 }
 
-// Adds the facts of rows [begin, end) that the plan keeps, with keys in [lo, hi), into the
-// cells of `to`, at the cells' indexes by `indexOf`: a block of facts at a time, their cells
-// found first and then each measure added in a loop of its own. Atomic: other threads add
-// into the same cells.
-template <bool Atomic, typename IndexOf>
-void addFacts(const JoinPlan &plan, std::size_t begin, std::size_t end, std::uint64_t lo,
-              std::uint64_t hi, const IndexOf &indexOf, Totals &to)
+// Adds the facts of a bucket of `kept`, thread after thread, into `to`: in the order of their
+// rows.
+template <typename IndexOf>
+void addBucket(const KeptFacts &kept, std::size_t bucket, std::size_t threads,
+               const IndexOf &indexOf, Totals &to)
+{
+    std::uint32_t cells[blockRows];
+    for (std::size_t t = 0; t < threads; ++t) {
+        const std::vector<std::uint64_t> &keys = kept.keys[t * kept.buckets + bucket];
+        const std::vector<std::uint32_t> &rows = kept.rows[t * kept.buckets + bucket];
+        for (std::size_t i = 0; i < keys.size(); i += blockRows) {
+            const std::size_t n = std::min(blockRows, keys.size() - i);
+            for (std::size_t j = 0; j < n; ++j)
+                cells[j] = std::uint32_t(indexOf(keys[i + j]));
+            addKept(0, rows.data() + i, cells, n, to);
+        }
+    }
+}
+
+// Adds the facts that the plan keeps with keys in [lo, hi) into `to`, reading every fact.
+template <typename IndexOf>
+void addRange(const JoinPlan &plan, std::size_t rowCount, std::uint64_t lo, std::uint64_t hi,
+              const IndexOf &indexOf, Totals &to)
 {
     std::uint64_t key[blockRows];
     std::uint32_t pick[blockRows];
-    std::uint32_t cell[blockRows];
-    for (std::size_t row0 = begin; row0 < end; row0 += blockRows) {
-        const std::size_t n = std::min(blockRows, end - row0);
-        const std::size_t found = keysOfBlock(plan, row0, n, key, pick);
-        std::size_t kept = 0;
+    std::uint32_t cells[blockRows];
+    for (std::size_t row0 = 0; row0 < rowCount; row0 += blockRows) {
+        const std::size_t found = keysOfBlock(plan, row0, std::min(blockRows, rowCount - row0),
+                                              key, pick);
+        std::size_t n = 0;
         for (std::size_t j = 0; j < found; ++j) {
-            pick[kept] = pick[j];
-            key[kept] = key[j];
-            kept += key[j] >= lo && key[j] < hi;
+            pick[n] = pick[j];
+            key[n] = key[j];
+            n += key[j] >= lo && key[j] < hi;
         }
-        for (std::size_t j = 0; j < kept; ++j)
-            cell[j] = std::uint32_t(indexOf(key[j]));
-        for (std::size_t j = 0; j < kept; ++j)
-            addTo<Atomic>(to.rows[cell[j]], std::uint32_t(1));
-        for (Sums &s : to.sums) {
-            const ValueColumn &column = *s.column;
-            const bool nulls = !column.nullBits.empty();
-            if (!s.values.empty()) {
-                for (std::size_t j = 0; j < kept; ++j) {
-                    if (!column.isNull(row0 + pick[j]))
-                        addTo<Atomic>(s.values[cell[j]], std::uint32_t(1));
-                }
-            }
-            if (column.values.empty())
-                continue;
-            const double *v = column.values.data() + row0;
-            // A NULL is 0 in the column: it adds nothing.
-            if (!s.sums.empty() && s.scale > 1) {
-                for (std::size_t j = 0; j < kept; ++j)
-                    addTo<Atomic>(s.sums[cell[j]], wholeNumber(v[pick[j]], s.scale));
-            } else if (!s.sums.empty()) {
-                for (std::size_t j = 0; j < kept; ++j)
-                    addTo<Atomic>(s.sums[cell[j]], v[pick[j]]);
-            }
-            for (std::size_t j = 0; j < kept && (!s.lo.empty() || !s.hi.empty()); ++j) {
-                if (nulls && column.isNull(row0 + pick[j]))
-                    continue;
-                if (!s.lo.empty())
-                    boundTo<Atomic>(s.lo[cell[j]], v[pick[j]], true);
-                if (!s.hi.empty())
-                    boundTo<Atomic>(s.hi[cell[j]], v[pick[j]], false);
-            }
-        }
+        for (std::size_t j = 0; j < n; ++j)
+            cells[j] = std::uint32_t(indexOf(key[j]));
+        addKept(row0, pick, cells, n, to);
     }
 }
 
@@ -850,8 +862,13 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     if (grid > double(std::uint64_t(1) << 62))
         return false;
 
+    // The facts kept are recorded for the second pass when it will run.
+    KeptFacts kept;
+    kept.record = prefill && !measures.empty()
+                  && std::all_of(plan.parts.begin(), plan.parts.end(),
+                                 [](const JoinPart &p) { return p.oneToOne; });
     const std::vector<std::uint64_t> keys =
-        factKeys(plan, facts, m_limits.threads, m_limits.rowsPerThread);
+        factKeys(plan, facts, m_limits.threads, m_limits.rowsPerThread, kept);
     ++m_state.stats.passes;
     m_state.stats.factsRead += std::int64_t(facts.rowCount);
 
@@ -889,7 +906,6 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     JoinCells cells;
     Totals totals;
     std::vector<Sums> &sums = totals.sums;
-    bool exact = true; // every sum adds whole numbers: its order does not matter
     for (std::int32_t id : measures) {
         const MeasureStore &measure = m_cube.measures[std::size_t(id)];
         if (measure.aggregator == Aggregator::DistinctCount)
@@ -897,10 +913,8 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
         cells.measures.push_back(id);
         const ValueColumn &column = facts.values[std::size_t(measure.valueColumn)];
         Sums s{&column, measure.aggregator, column.wholeScale, {}, {}, {}, {}};
-        if (measure.aggregator == Aggregator::Sum || measure.aggregator == Aggregator::Avg) {
+        if (measure.aggregator == Aggregator::Sum || measure.aggregator == Aggregator::Avg)
             s.sums.assign(keys.size(), 0.0);
-            exact = exact && (s.scale > 0 || column.values.empty());
-        }
         if (measure.aggregator == Aggregator::Min)
             s.lo.assign(keys.size(), std::numeric_limits<double>::infinity());
         if (measure.aggregator == Aggregator::Max)
@@ -940,51 +954,22 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
         cells.keys = keys;
     }
     const auto indexOf = [&cells](std::uint64_t key) { return cells.indexOf(key); };
-    const std::size_t threads = threadsFor(facts.rowCount, m_limits.threads, m_limits.rowsPerThread);
-    if (exact && threads > 1) {
-        // Each thread adds up the facts of a range of rows: into cells of its own, added
-        // together afterwards a range of cells per thread, when they are few; else into the
-        // shared cells, atomically. Whole numbers, counts, least and greatest values come out
-        // the same in any order.
-        const bool own = threads * keys.size() <= (std::size_t(1) << 21);
-        std::vector<Totals> parts(own ? threads : 0);
-        inThreads(threads, facts.rowCount, [&](std::size_t t, std::size_t begin, std::size_t end) {
-            if (!own) {
-                addFacts<true>(plan, begin, end, 0, plan.grid, indexOf, totals);
-                return;
-            }
-            if (t > 0)
-                parts[t].zeroLike(totals); // whose elements only thread 0 writes
-            addFacts<false>(plan, begin, end, 0, plan.grid, indexOf, t == 0 ? totals : parts[t]);
-        });
-        if (own)
-            inThreads(threads, keys.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
-            for (std::size_t t = 1; t < threads; ++t) {
-                const Totals &from = parts[t];
-                for (std::size_t i = begin; i < end; ++i)
-                    totals.rows[i] += from.rows[i];
-                for (std::size_t m = 0; m < sums.size(); ++m) {
-                    Sums &to = sums[m];
-                    const Sums &f = from.sums[m];
-                    for (std::size_t i = begin; i < end && !to.sums.empty(); ++i)
-                        to.sums[i] += f.sums[i];
-                    for (std::size_t i = begin; i < end && !to.values.empty(); ++i)
-                        to.values[i] += f.values[i];
-                    for (std::size_t i = begin; i < end && !to.lo.empty(); ++i)
-                        to.lo[i] = std::min(to.lo[i], f.lo[i]);
-                    for (std::size_t i = begin; i < end && !to.hi.empty(); ++i)
-                        to.hi[i] = std::max(to.hi[i], f.hi[i]);
-                }
-            }
+    // A cell's facts are added in the order of their rows, whatever the number of threads.
+    if (kept.record) {
+        // Each thread adds up the facts of one bucket of keys: cells of its own.
+        inThreads(kept.buckets, kept.buckets, [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t b = begin; b < end; ++b)
+                addBucket(kept, b, kept.buckets, indexOf, totals);
         });
     } else {
-        // Each thread adds up the cells of one range of keys, reading every fact: a cell's
-        // facts are added in the order of their rows, whatever the number of threads.
-        const std::size_t rangeThreads = keys.size() < threads ? 1 : threads;
-        inThreads(rangeThreads, keys.size(), [&](std::size_t, std::size_t first, std::size_t end) {
+        // Each thread adds up the cells of one range of keys, reading every fact.
+        const std::size_t threads =
+            threadsFor(facts.rowCount, m_limits.threads, m_limits.rowsPerThread);
+        const std::size_t ranges = keys.size() < threads ? 1 : threads;
+        inThreads(ranges, keys.size(), [&](std::size_t, std::size_t first, std::size_t end) {
             const std::uint64_t lo = keys[first];
             const std::uint64_t hi = end < keys.size() ? keys[end] : plan.grid;
-            addFacts<false>(plan, 0, facts.rowCount, lo, hi, indexOf, totals);
+            addRange(plan, facts.rowCount, lo, hi, indexOf, totals);
         });
     }
     const std::vector<std::uint32_t> &rowsIn = totals.rows;
