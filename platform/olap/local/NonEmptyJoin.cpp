@@ -148,8 +148,9 @@ void inThreads(std::size_t threads, std::size_t count, const W &work)
     }
     std::vector<std::thread> workers;
     for (std::size_t t = 1; t < threads; ++t) {
-        workers.emplace_back(
-            [&work, t, threads, count] { work(t, count * t / threads, count * (t + 1) / threads); });
+        workers.emplace_back([&work, t, threads, count] {
+            work(t, count * t / threads, count * (t + 1) / threads);
+        });
     }
     work(std::size_t(0), std::size_t(0), count / threads);
     for (std::thread &w : workers)
@@ -491,8 +492,8 @@ void addRange(const JoinPlan &plan, std::size_t rowCount, std::uint64_t lo, std:
     std::uint32_t pick[blockRows];
     std::uint32_t cells[blockRows];
     for (std::size_t row0 = 0; row0 < rowCount; row0 += blockRows) {
-        const std::size_t found = keysOfBlock(plan, row0, std::min(blockRows, rowCount - row0),
-                                              key, pick);
+        const std::size_t found =
+            keysOfBlock(plan, row0, std::min(blockRows, rowCount - row0), key, pick);
         std::size_t n = 0;
         for (std::size_t j = 0; j < found; ++j) {
             pick[n] = pick[j];
@@ -1013,6 +1014,7 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     if (m_joinCells.size() >= 4)
         m_joinCells.erase(m_joinCells.begin());
     m_joinCells.push_back(std::move(cells));
+    ++m_joinCellsMade;
     return true;
 }
 

@@ -303,6 +303,7 @@ private:
 
     // --- running (QueryRun.cpp)
     void evaluateCells(CellsetData &data);
+    bool cellsFromJoin(CellsetData &data);
     void dropEmpty(CellsetData &data);
     void fillAxes(CellsetData &data) const;
     void loadPending();
@@ -339,6 +340,11 @@ private:
     KeyTable<char> m_pending;
     std::int64_t m_misses = 0;
     std::vector<JoinCells> m_joinCells; // the latest few
+    std::uint64_t m_joinCellsMade = 0;
+    // The axis found from the facts with the latest JoinCells, its tuple i at their key i (-1:
+    // none), and m_joinCellsMade then.
+    int m_joinedAxis = -1;
+    std::uint64_t m_joinedMade = 0;
 
     // Results.
     std::vector<TupleList> m_axes;

@@ -360,8 +360,8 @@ TEST_F(NonEmptyJoinTest, RepeatedMembersAreCountedBeforeTheyTakeMemory)
 {
     // Sets of copies of one member: every combination of copies is a tuple of its own.
     const auto copies = [](int n, const char *member) {
-        return "Generate(Head([Customer].[Customer].Members, " + std::to_string(n) + "), {"
-               + member + "}, ALL)";
+        return "Generate(Head([Customer].[Customer].Members, " + std::to_string(n) + "), {" + member
+               + "}, ALL)";
     };
     struct Case
     {
@@ -374,8 +374,8 @@ TEST_F(NonEmptyJoinTest, RepeatedMembersAreCountedBeforeTheyTakeMemory)
              + copies(10000, "[Store].[USA]") + ", " + copies(10000, "[Product].[Drink]")
              + ") ON 1 FROM [Sales]",
          10'000'000, "The set would hold 100000000 tuples, more than the limit of 10000000"},
-        {"SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY " + copies(1000, "[Store].[USA]")
-             + " * " + copies(1000, "[Product].[Drink]") + " * "
+        {"SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY " + copies(1000, "[Store].[USA]") + " * "
+             + copies(1000, "[Product].[Drink]") + " * "
              + copies(1000, "[Promotion].[All Promotions]") + " ON 1 FROM [Sales]",
          10'000'000, "The set would hold 1000000000 tuples, more than the limit of 10000000"},
         // A member and its descendant, repeated: a fact in California stands in the tuples
@@ -400,9 +400,10 @@ TEST_F(NonEmptyJoinTest, RepeatedMembersAreCountedBeforeTheyTakeMemory)
     }
     // Within the limit, the copies are listed as the full list has them.
     const std::string within = "SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY CROSSJOIN("
-                               + copies(30, "[Store].[USA]") + ", {[Product].[Drink], "
-                               "[Product].[Drink].[Beverages], [Product].[Drink]}) ON 1 "
-                               "FROM [Sales]";
+                               + copies(30, "[Store].[USA]")
+                               + ", {[Product].[Drink], "
+                                 "[Product].[Drink].[Beverages], [Product].[Drink]}) ON 1 "
+                                 "FROM [Sales]";
     const CellsetData found = run(s_sample, within.c_str());
     EXPECT_GT(found.axes[1].positionCount, 0);
     EXPECT_EQ(found.axes[1].positionCount % 30, 0);
@@ -432,12 +433,13 @@ TEST_F(NonEmptyJoinTest, ARefusedCrossjoinOfFourNestedSetsStatesTheCountOfSql)
         std::string keys;
         for (int d = 0; d < 4; ++d)
             keys += std::string(d > 0 ? " || '*' || " : "") + levels[d][(choice >> d) & 1];
-        sql += " UNION ALL SELECT 'all', COUNT(DISTINCT " + keys + ")" STAR
-               "JOIN promotion m USING (promotion_id) WHERE t.the_year = 2022 AND "
-               "t.quarter = 'Q1'";
+        sql += " UNION ALL SELECT 'all', COUNT(DISTINCT " + keys
+               + ")" STAR "JOIN promotion m USING (promotion_id) WHERE t.the_year = 2022 AND "
+                 "t.quarter = 'Q1'";
     }
     const std::string total = "SELECT 'all', SUM(n) FROM (SELECT 0 AS k, 0 AS n UNION ALL "
-                              "SELECT * FROM (" + sql + "))";
+                              "SELECT * FROM ("
+                              + sql + "))";
     const double count = sqlRows(*s_path, total.c_str()).at("all");
     ASSERT_GT(count, 12000); // more than any of the four sets holds
     const CellsetData data = run(s_sample, statement);
@@ -536,11 +538,12 @@ TEST_F(NonEmptyJoinTest, RandomCrossjoinsMatchTheFullList)
         for (std::size_t i = 0; i < hierarchies.size(); ++i) {
             const std::vector<const char *> &choices = sets[hierarchies[i]];
             const std::string set = choices[pick(choices.size())];
-            join = i == 0 ? set : form == 0 ? join + " * " + set
-                                            : "CROSSJOIN(" + join + ", " + set + ")";
+            join = i == 0      ? set
+                   : form == 0 ? join + " * " + set
+                               : "CROSSJOIN(" + join + ", " + set + ")";
         }
-        std::string axis = (form == 2 ? "NonEmptyCrossJoin(" : "NON EMPTY {") + join
-                           + (form == 2 ? ")" : "}");
+        std::string axis =
+            (form == 2 ? "NonEmptyCrossJoin(" : "NON EMPTY {") + join + (form == 2 ? ")" : "}");
         if (form == 2)
             axis.replace(axis.find("CROSSJOIN("), 10, "");
         std::string where;
