@@ -577,6 +577,7 @@ bool decodeValues(const BlobReader &in, std::size_t rows, ValueColumn &column,
     if (in.size() < data + needed + padding)
         return false;
     column.nullCount = std::size_t(nulls);
+    column.wholeScale = 0;
     column.nullBits.assign(words, 0);
     if (words > 0 && !in.read(column.nullBits.data(), words * 8, header))
         return false;
@@ -588,6 +589,9 @@ bool decodeValues(const BlobReader &in, std::size_t rows, ValueColumn &column,
     double *out = column.values.data();
     if (encoding == 1)
         return in.read(out, rows * sizeof(double), data);
+    // Whole numbers over 10^decimals, from lo to at most lo + 2^bits - 1.
+    column.wholeScale =
+        wholeScaleOf(head[3], lo, lo + std::int64_t((std::uint64_t(1) << bits) - 1), rows);
     // Each value is (base + k) / 10^decimals, computed so for every k (a table of them when
     // there are few), which gives the same doubles whichever way it is read.
     const double scale = std::pow(10.0, head[3]);

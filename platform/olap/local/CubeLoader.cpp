@@ -729,10 +729,8 @@ private:
         std::uint64_t checksum = 0;
         QString passedOver;
         if (readColumnImage(m_db, cube.name, xml.table, signature.value(), facts, checksum,
-                            passedOver)) {
-            findWholeScales(facts);
-            return;
-        }
+                            passedOver))
+            return; // the image knows the columns' whole scales
         facts.imagePassedOver = passedOver;
         if (checksum == 0)
             checksum = tablePageChecksum(m_db, xml.table).value_or(0);
@@ -803,6 +801,7 @@ private:
         findWholeScales(facts);
     }
 
+    // The whole scales of the columns read from the rows.
     static void findWholeScales(FactStore &facts)
     {
         std::vector<std::thread> threads;

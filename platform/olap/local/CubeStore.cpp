@@ -44,6 +44,17 @@ int valueDecimals(const Column<double> &values, std::int64_t &lo, std::int64_t &
     return -1;
 }
 
+double wholeScaleOf(int decimals, std::int64_t lo, std::int64_t hi, std::size_t rows)
+{
+    if (decimals < 0 || rows == 0)
+        return 0;
+    // Every sum of the whole numbers, and every partial sum, stays below 2^53.
+    const double largest = std::max(std::fabs(double(lo)), std::fabs(double(hi)));
+    if (largest >= 0x1p51 || largest * double(rows) >= 0x1p53)
+        return 0;
+    return std::pow(10.0, decimals);
+}
+
 void findWholeScale(ValueColumn &column)
 {
     column.wholeScale = 0;
@@ -52,13 +63,7 @@ void findWholeScale(ValueColumn &column)
     std::int64_t lo = 0;
     std::int64_t hi = 0;
     const int decimals = valueDecimals(column.values, lo, hi);
-    if (decimals < 0)
-        return;
-    // Every sum of the whole numbers, and every partial sum, stays below 2^53.
-    const double largest = double(std::max(lo < 0 ? -lo : lo, hi < 0 ? -hi : hi));
-    if (largest >= 0x1p51 || largest * double(column.values.size()) >= 0x1p53)
-        return;
-    column.wholeScale = std::pow(10.0, decimals);
+    column.wholeScale = wholeScaleOf(decimals, lo, hi, column.values.size());
 }
 
 void NameIndex::build(const std::vector<QString> &uniqueNames)

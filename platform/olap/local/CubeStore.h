@@ -187,6 +187,8 @@ struct ValueColumn
 // The decimals d (0 to 4) for which every value is exactly an integer over 10^d, or -1; lo and
 // hi are the least and greatest of those integers.
 int valueDecimals(const Column<double> &values, std::int64_t &lo, std::int64_t &hi);
+// The wholeScale of `rows` values that are integers in [lo, hi] over 10^decimals.
+double wholeScaleOf(int decimals, std::int64_t lo, std::int64_t hi, std::size_t rows);
 // Sets column.wholeScale from its values.
 void findWholeScale(ValueColumn &column);
 

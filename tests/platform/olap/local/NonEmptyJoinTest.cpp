@@ -481,6 +481,18 @@ TEST_F(NonEmptyJoinTest, ACellReadsTheSameInEveryStatementOnAnyNumberOfThreads)
         MdxEngine engine(s_sample, options);
         return engine.execute(text);
     };
+    // Prices are whole cents whether the facts were read from the rows or the column image.
+    const std::shared_ptr<const CubeFile> reopened = loadCubeFile(*s_path);
+    ASSERT_TRUE(reopened->cubes[0].facts.fromImage);
+    for (const CubeFile *file : {s_sample.get(), reopened.get()}) {
+        for (const ValueColumn &column : file->cubes[0].facts.values) {
+            SCOPED_TRACE(column.column.toStdString());
+            const double scale = !column.hasValues                              ? 0 // counted only
+                                 : column.column == QLatin1String("unit_sales") ? 1
+                                                                                : 100;
+            EXPECT_EQ(column.wholeScale, scale);
+        }
+    }
     const CellsetData reference = runOn(statement.arg(QString()), 1);
     // Every tuple has facts: the NON EMPTY result holds the same cells.
     const std::vector<std::string> expected = exactValues(reference);
