@@ -76,48 +76,59 @@ struct JoinPlan
 std::size_t keysOfBlock(const JoinPlan &plan, std::size_t row0, std::size_t n, std::uint64_t *key,
                         std::uint32_t *pick)
 {
+    // The filters first, over every fact of the block; then the slots of those they keep only.
     std::uint8_t ok[blockRows];
-    std::fill(ok, ok + n, std::uint8_t(1));
-    std::fill(key, key + n, std::uint64_t(0));
-    for (const JoinFilter &f : plan.filters) {
-        f.column->visit([&](auto column) {
-            const auto *c = column.data() + row0;
-            if (f.keep.empty()) {
-                for (std::size_t i = 0; i < n; ++i)
-                    ok[i] &= std::uint8_t(std::uint32_t(c[i] - f.lo) < f.width);
-            } else {
-                const std::uint8_t *keep = f.keep.data();
-                for (std::size_t i = 0; i < n; ++i)
-                    ok[i] &= keep[c[i]];
-            }
-        });
+    std::size_t m = n;
+    if (plan.filters.empty()) {
+        for (std::size_t i = 0; i < n; ++i)
+            pick[i] = std::uint32_t(i);
+    } else {
+        std::fill(ok, ok + n, std::uint8_t(1));
+        for (const JoinFilter &f : plan.filters) {
+            f.column->visit([&](auto column) {
+                const auto *c = column.data() + row0;
+                if (f.keep.empty()) {
+                    for (std::size_t i = 0; i < n; ++i)
+                        ok[i] &= std::uint8_t(std::uint32_t(c[i] - f.lo) < f.width);
+                } else {
+                    const std::uint8_t *keep = f.keep.data();
+                    for (std::size_t i = 0; i < n; ++i)
+                        ok[i] &= keep[c[i]];
+                }
+            });
+        }
+        m = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            pick[m] = std::uint32_t(i);
+            m += ok[i];
+        }
     }
+    std::fill(ok, ok + m, std::uint8_t(1));
+    std::fill(key, key + m, std::uint64_t(0));
     for (const JoinPart &p : plan.parts) {
         p.column->visit([&](auto column) {
             const auto *c = column.data() + row0;
             const std::uint32_t *slotOf = p.slotOf.data();
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t s = slotOf[c[i]];
-                ok[i] &= std::uint8_t(s != outside);
-                key[i] += std::uint64_t(s) * p.stride;
+            for (std::size_t j = 0; j < m; ++j) {
+                const std::uint32_t s = slotOf[c[pick[j]]];
+                ok[j] &= std::uint8_t(s != outside);
+                key[j] += std::uint64_t(s) * p.stride;
             }
         });
     }
     if (!plan.valueColumns.empty()) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!ok[i])
-                continue;
+        for (std::size_t j = 0; j < m; ++j) {
             bool value = false;
             for (const ValueColumn *vc : plan.valueColumns)
-                value = value || !vc->isNull(row0 + i);
-            ok[i] = value;
+                value = value || !vc->isNull(row0 + pick[j]);
+            ok[j] &= std::uint8_t(value);
         }
     }
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        key[kept] = key[i];
-        pick[kept] = std::uint32_t(i);
-        kept += ok[i];
+    for (std::size_t j = 0; j < m; ++j) {
+        key[kept] = key[j];
+        pick[kept] = pick[j];
+        kept += ok[j];
     }
     return kept;
 }
@@ -189,6 +200,18 @@ struct KeptFacts
     std::vector<std::vector<std::uint64_t>> keys; // [thread * buckets + bucket]
     std::vector<std::vector<std::uint32_t>> rows;
 
+    // Room for a thread's facts of [begin, end) spread evenly over the buckets (only what is
+    // written is touched).
+    void reserve(std::size_t thread, std::size_t begin, std::size_t end)
+    {
+        if (!record)
+            return;
+        for (std::size_t b = 0; b < buckets; ++b) {
+            keys[thread * buckets + b].reserve((end - begin) / buckets + blockRows);
+            rows[thread * buckets + b].reserve((end - begin) / buckets + blockRows);
+        }
+    }
+
     void add(std::size_t thread, std::uint64_t key, std::size_t row)
     {
         const std::size_t at = thread * buckets + std::size_t(key / width);
@@ -214,11 +237,16 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
     if (plan.grid <= bitmapLimit(rows)) {
         std::vector<std::uint64_t> bits(std::size_t((plan.grid + 63) / 64), 0);
         inThreads(threadCount, rows, [&](std::size_t t, std::size_t begin, std::size_t end) {
+            kept.reserve(t, begin, end);
             forKeptFacts(plan, begin, end, [&](std::size_t row, std::uint64_t key) {
                 if (kept.record)
                     kept.add(t, key, row);
                 std::uint64_t &word = bits[std::size_t(key >> 6)];
                 const std::uint64_t bit = std::uint64_t(1) << (key & 63);
+                if (threadCount == 1) {
+                    word |= bit;
+                    return;
+                }
                 std::atomic_ref<std::uint64_t> shared(word);
                 if (!(shared.load(std::memory_order_relaxed) & bit))
                     shared.fetch_or(bit, std::memory_order_relaxed);
@@ -251,6 +279,7 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
     inThreads(threadCount, rows, [&](std::size_t t, std::size_t begin, std::size_t end) {
         std::vector<std::uint64_t> &list = lists[t];
         std::size_t compacted = 0;
+        kept.reserve(t, begin, end);
         forKeptFacts(plan, begin, end, [&](std::size_t row, std::uint64_t key) {
             if (kept.record)
                 kept.add(t, key, row);
@@ -426,6 +455,41 @@ struct Totals
     std::vector<Sums> sums;
 };
 
+// Gives each measure of `to` the arrays of `n` empty cells that its aggregator needs.
+void sizeTotals(Totals &to, std::size_t n)
+{
+    to.rows.assign(n, 0);
+    for (Sums &s : to.sums) {
+        if (s.aggregator == Aggregator::Sum || s.aggregator == Aggregator::Avg)
+            s.sums.assign(n, 0.0);
+        if (s.aggregator == Aggregator::Min)
+            s.lo.assign(n, std::numeric_limits<double>::infinity());
+        if (s.aggregator == Aggregator::Max)
+            s.hi.assign(n, -std::numeric_limits<double>::infinity());
+        if (!s.column->nullBits.empty())
+            s.values.assign(n, 0);
+    }
+}
+
+// Adds cells [begin, end) of `from` into those of `to`.
+void addTotals(const Totals &from, std::size_t begin, std::size_t end, Totals &to)
+{
+    for (std::size_t i = begin; i < end; ++i)
+        to.rows[i] += from.rows[i];
+    for (std::size_t m = 0; m < to.sums.size(); ++m) {
+        Sums &t = to.sums[m];
+        const Sums &f = from.sums[m];
+        for (std::size_t i = begin; i < end && !t.sums.empty(); ++i)
+            t.sums[i] += f.sums[i];
+        for (std::size_t i = begin; i < end && !t.values.empty(); ++i)
+            t.values[i] += f.values[i];
+        for (std::size_t i = begin; i < end && !t.lo.empty(); ++i)
+            t.lo[i] = std::min(t.lo[i], f.lo[i]);
+        for (std::size_t i = begin; i < end && !t.hi.empty(); ++i)
+            t.hi[i] = std::max(t.hi[i], f.hi[i]);
+    }
+}
+
 // Adds the facts at rows base + `rows` (ascending) into the cells of `to` at their `cells`: each
 // measure in a loop of its own.
 void addKept(std::size_t base, const std::uint32_t *rows, const std::uint32_t *cells, std::size_t n,
@@ -504,6 +568,62 @@ void addRange(const JoinPlan &plan, std::size_t rowCount, std::uint64_t lo, std:
             cells[j] = std::uint32_t(indexOf(key[j]));
         addKept(row0, pick, cells, n, to);
     }
+}
+
+// The keys with a fact, and the totals of their cells into `totals` (whose measures are set),
+// found in one pass over the facts for a small grid: each thread adds its range of facts into a
+// cell for every combination, the threads' cells are added together and those with a fact kept.
+std::vector<std::uint64_t> keysAndTotals(const JoinPlan &plan, std::size_t rowCount,
+                                         std::size_t threads, Totals &totals)
+{
+    const std::size_t grid = std::size_t(plan.grid);
+    std::vector<Totals> parts(threads);
+    inThreads(threads, rowCount, [&](std::size_t t, std::size_t begin, std::size_t end) {
+        Totals &part = parts[t];
+        for (const Sums &s : totals.sums)
+            part.sums.push_back({s.column, s.aggregator, s.scale, {}, {}, {}, {}});
+        sizeTotals(part, grid);
+        std::uint64_t key[blockRows];
+        std::uint32_t pick[blockRows];
+        std::uint32_t cells[blockRows];
+        for (std::size_t row0 = begin; row0 < end; row0 += blockRows) {
+            const std::size_t kept =
+                keysOfBlock(plan, row0, std::min(blockRows, end - row0), key, pick);
+            for (std::size_t j = 0; j < kept; ++j)
+                cells[j] = std::uint32_t(key[j]);
+            addKept(row0, pick, cells, kept, part);
+        }
+    });
+    Totals &all = parts[0];
+    if (threads > 1) {
+        inThreads(threads, grid, [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t t = 1; t < threads; ++t)
+                addTotals(parts[t], begin, end, all);
+        });
+    }
+    std::vector<std::uint64_t> keys;
+    for (std::size_t k = 0; k < grid; ++k) {
+        if (all.rows[k] != 0)
+            keys.push_back(k);
+    }
+    sizeTotals(totals, keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::size_t k = std::size_t(keys[i]);
+        totals.rows[i] = all.rows[k];
+        for (std::size_t m = 0; m < totals.sums.size(); ++m) {
+            Sums &to = totals.sums[m];
+            const Sums &from = all.sums[m];
+            if (!to.sums.empty())
+                to.sums[i] = from.sums[k];
+            if (!to.values.empty())
+                to.values[i] = from.values[k];
+            if (!to.lo.empty())
+                to.lo[i] = from.lo[k];
+            if (!to.hi.empty())
+                to.hi[i] = from.hi[k];
+        }
+    }
+    return keys;
 }
 
 } // namespace
@@ -863,18 +983,43 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     if (grid > double(std::uint64_t(1) << 62))
         return false;
 
-    // The facts kept are recorded for the second pass when it will run.
+    // The cells' stored measures are added up here when each crossjoined set holds disjoint
+    // members and every other hierarchy stands at one member (distinct counts are left to the
+    // aggregator).
+    const bool oneToOne = std::all_of(plan.parts.begin(), plan.parts.end(),
+                                      [](const JoinPart &p) { return p.oneToOne; });
+    JoinCells cells;
+    Totals totals;
+    std::vector<Sums> &sums = totals.sums;
+    for (std::int32_t id : measures) {
+        const MeasureStore &measure = m_cube.measures[std::size_t(id)];
+        if (measure.aggregator == Aggregator::DistinctCount)
+            continue;
+        cells.measures.push_back(id);
+        const ValueColumn &column = facts.values[std::size_t(measure.valueColumn)];
+        sums.push_back({&column, measure.aggregator, column.wholeScale, {}, {}, {}, {}});
+    }
+    prefill = prefill && oneToOne && !sums.empty();
+    // A small grid: its cells are added up in the pass that finds them, a set of cells per
+    // thread, added together afterwards. That keeps a sum the same on any number of threads
+    // only when it adds whole numbers.
+    const std::size_t threads =
+        threadsFor(facts.rowCount, m_limits.threads, m_limits.rowsPerThread);
+    const bool whole = std::all_of(sums.begin(), sums.end(), [](const Sums &s) {
+        return s.scale > 0 || s.column->values.empty()
+               || (s.aggregator != Aggregator::Sum && s.aggregator != Aggregator::Avg);
+    });
+    const bool onePass =
+        prefill && plan.grid * threads <= (std::uint64_t(1) << 22) && (threads == 1 || whole);
+    // Otherwise the facts kept are recorded for the second pass.
     KeptFacts kept;
-    kept.record = prefill && !measures.empty()
-                  && std::all_of(plan.parts.begin(), plan.parts.end(),
-                                 [](const JoinPart &p) { return p.oneToOne; });
+    kept.record = prefill && !onePass;
     const std::vector<std::uint64_t> keys =
-        factKeys(plan, facts, m_limits.threads, m_limits.rowsPerThread, kept);
+        onePass ? keysAndTotals(plan, facts.rowCount, threads, totals)
+                : factKeys(plan, facts, m_limits.threads, m_limits.rowsPerThread, kept);
     ++m_state.stats.passes;
     m_state.stats.factsRead += std::int64_t(facts.rowCount);
 
-    const bool oneToOne = std::all_of(plan.parts.begin(), plan.parts.end(),
-                                      [](const JoinPart &p) { return p.oneToOne; });
     out = TupleList(hierarchies);
     if (!oneToOne) {
         const Expansion found = expandPositions(
@@ -902,31 +1047,6 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     if (!prefill || keys.empty())
         return true;
 
-    // The cells' stored measures, added up in a second pass over the same facts. Distinct
-    // counts are left to the aggregator.
-    JoinCells cells;
-    Totals totals;
-    std::vector<Sums> &sums = totals.sums;
-    for (std::int32_t id : measures) {
-        const MeasureStore &measure = m_cube.measures[std::size_t(id)];
-        if (measure.aggregator == Aggregator::DistinctCount)
-            continue;
-        cells.measures.push_back(id);
-        const ValueColumn &column = facts.values[std::size_t(measure.valueColumn)];
-        Sums s{&column, measure.aggregator, column.wholeScale, {}, {}, {}, {}};
-        if (measure.aggregator == Aggregator::Sum || measure.aggregator == Aggregator::Avg)
-            s.sums.assign(keys.size(), 0.0);
-        if (measure.aggregator == Aggregator::Min)
-            s.lo.assign(keys.size(), std::numeric_limits<double>::infinity());
-        if (measure.aggregator == Aggregator::Max)
-            s.hi.assign(keys.size(), -std::numeric_limits<double>::infinity());
-        if (!s.column->nullBits.empty())
-            s.values.assign(keys.size(), 0);
-        sums.push_back(std::move(s));
-    }
-    if (sums.empty())
-        return true;
-    totals.rows.assign(keys.size(), 0);
     cells.fixed.assign(std::size_t(m_hierarchyCount), -1);
     for (int h = 1; h < m_hierarchyCount; ++h) {
         if (partOf[std::size_t(h)] < 0)
@@ -954,28 +1074,31 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     } else {
         cells.keys = keys;
     }
-    const auto indexOf = [&cells](std::uint64_t key) { return cells.indexOf(key); };
-    // A cell's facts are added in the order of their rows, whatever the number of threads.
-    if (kept.record) {
-        // Each thread adds up the facts of one bucket of keys: cells of its own.
-        inThreads(kept.buckets, kept.buckets, [&](std::size_t, std::size_t begin, std::size_t end) {
-            for (std::size_t b = begin; b < end; ++b)
-                addBucket(kept, b, kept.buckets, indexOf, totals);
-        });
-    } else {
-        // Each thread adds up the cells of one range of keys, reading every fact.
-        const std::size_t threads =
-            threadsFor(facts.rowCount, m_limits.threads, m_limits.rowsPerThread);
-        const std::size_t ranges = keys.size() < threads ? 1 : threads;
-        inThreads(ranges, keys.size(), [&](std::size_t, std::size_t first, std::size_t end) {
-            const std::uint64_t lo = keys[first];
-            const std::uint64_t hi = end < keys.size() ? keys[end] : plan.grid;
-            addRange(plan, facts.rowCount, lo, hi, indexOf, totals);
-        });
+    if (!onePass) {
+        // A second pass; a cell's facts are added in the order of their rows, whatever the
+        // number of threads.
+        sizeTotals(totals, keys.size());
+        const auto indexOf = [&cells](std::uint64_t key) { return cells.indexOf(key); };
+        if (kept.record) {
+            // Each thread adds up the facts of one bucket of keys: cells of its own.
+            inThreads(kept.buckets, kept.buckets,
+                      [&](std::size_t, std::size_t begin, std::size_t end) {
+                          for (std::size_t b = begin; b < end; ++b)
+                              addBucket(kept, b, kept.buckets, indexOf, totals);
+                      });
+        } else {
+            // Each thread adds up the cells of one range of keys, reading every fact.
+            const std::size_t ranges = keys.size() < threads ? 1 : threads;
+            inThreads(ranges, keys.size(), [&](std::size_t, std::size_t first, std::size_t end) {
+                const std::uint64_t lo = keys[first];
+                const std::uint64_t hi = end < keys.size() ? keys[end] : plan.grid;
+                addRange(plan, facts.rowCount, lo, hi, indexOf, totals);
+            });
+        }
+        ++m_state.stats.passes;
+        m_state.stats.factsRead += std::int64_t(facts.rowCount);
     }
     const std::vector<std::uint32_t> &rowsIn = totals.rows;
-    ++m_state.stats.passes;
-    m_state.stats.factsRead += std::int64_t(facts.rowCount);
 
     for (const Sums &s : sums) {
         std::vector<CellValue> values(keys.size());
