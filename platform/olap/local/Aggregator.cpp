@@ -733,8 +733,11 @@ private:
         const std::size_t cells = std::size_t(plan.grid) + 1; // + the slot of facts outside
         const std::size_t rowCount = facts.rowCount;
         int threads = std::max(1, m_options.threads);
-        // A sum into one cell runs at the speed of memory: a thread is enough.
-        if (distinct || plan.dims.empty())
+        // Every fact into one cell: threads read the columns faster, and their sums of whole
+        // numbers add up to the same total on any number of threads; other sums stay on one.
+        const bool whole = std::all_of(proto.columns.begin(), proto.columns.end(),
+                                       [](const Column &c) { return !c.sum || c.scale > 0; });
+        if (distinct || (plan.dims.empty() && !whole))
             threads = 1;
         const std::size_t worth = std::max<std::size_t>(1, rowCount / m_options.rowsPerThread);
         threads = int(std::min<std::size_t>(std::size_t(threads), worth));
