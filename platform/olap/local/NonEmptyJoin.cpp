@@ -147,27 +147,6 @@ void forKeptFacts(const JoinPlan &plan, std::size_t begin, std::size_t end, F &&
     }
 }
 
-// Runs work(t, begin, end) on `threads` threads (the calling one among them), each on its share
-// of [0, count).
-template <typename W>
-void inThreads(std::size_t threads, std::size_t count, const W &work)
-{
-    threads = std::max<std::size_t>(1, threads);
-    if (threads == 1) {
-        work(std::size_t(0), std::size_t(0), count);
-        return;
-    }
-    std::vector<std::thread> workers;
-    for (std::size_t t = 1; t < threads; ++t) {
-        workers.emplace_back([&work, t, threads, count] {
-            work(t, count * t / threads, count * (t + 1) / threads);
-        });
-    }
-    work(std::size_t(0), std::size_t(0), count / threads);
-    for (std::thread &w : workers)
-        w.join();
-}
-
 // The threads worth starting for `rows` facts.
 std::size_t threadsFor(std::size_t rows, int threads, std::size_t rowsPerThread)
 {
@@ -236,7 +215,7 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
     std::vector<std::uint64_t> keys;
     if (plan.grid <= bitmapLimit(rows)) {
         std::vector<std::uint64_t> bits(std::size_t((plan.grid + 63) / 64), 0);
-        inThreads(threadCount, rows, [&](std::size_t t, std::size_t begin, std::size_t end) {
+        parallelRanges(threadCount, rows, [&](std::size_t t, std::size_t begin, std::size_t end) {
             kept.reserve(t, begin, end);
             forKeptFacts(plan, begin, end, [&](std::size_t row, std::uint64_t key) {
                 if (kept.record)
@@ -257,7 +236,7 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
         const std::size_t words = bits.size();
         const std::size_t listers = std::clamp<std::size_t>(words >> 14, 1, threadCount);
         std::vector<std::size_t> before(listers + 1, 0);
-        inThreads(listers, words, [&](std::size_t t, std::size_t begin, std::size_t end) {
+        parallelRanges(listers, words, [&](std::size_t t, std::size_t begin, std::size_t end) {
             std::size_t count = 0;
             for (std::size_t w = begin; w < end; ++w)
                 count += std::size_t(std::popcount(bits[w]));
@@ -266,7 +245,7 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
         for (std::size_t t = 0; t < listers; ++t)
             before[t + 1] += before[t];
         keys.resize(before[listers]);
-        inThreads(listers, words, [&](std::size_t t, std::size_t begin, std::size_t end) {
+        parallelRanges(listers, words, [&](std::size_t t, std::size_t begin, std::size_t end) {
             std::uint64_t *to = keys.data() + before[t];
             for (std::size_t w = begin; w < end; ++w) {
                 for (std::uint64_t b = bits[w]; b != 0; b &= b - 1)
@@ -276,7 +255,7 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
         return keys;
     }
     std::vector<std::vector<std::uint64_t>> lists(threadCount);
-    inThreads(threadCount, rows, [&](std::size_t t, std::size_t begin, std::size_t end) {
+    parallelRanges(threadCount, rows, [&](std::size_t t, std::size_t begin, std::size_t end) {
         std::vector<std::uint64_t> &list = lists[t];
         std::size_t compacted = 0;
         kept.reserve(t, begin, end);
@@ -578,7 +557,7 @@ std::vector<std::uint64_t> keysAndTotals(const JoinPlan &plan, std::size_t rowCo
 {
     const std::size_t grid = std::size_t(plan.grid);
     std::vector<Totals> parts(threads);
-    inThreads(threads, rowCount, [&](std::size_t t, std::size_t begin, std::size_t end) {
+    parallelRanges(threads, rowCount, [&](std::size_t t, std::size_t begin, std::size_t end) {
         Totals &part = parts[t];
         for (const Sums &s : totals.sums)
             part.sums.push_back({s.column, s.aggregator, s.scale, {}, {}, {}, {}});
@@ -596,7 +575,7 @@ std::vector<std::uint64_t> keysAndTotals(const JoinPlan &plan, std::size_t rowCo
     });
     Totals &all = parts[0];
     if (threads > 1) {
-        inThreads(threads, grid, [&](std::size_t, std::size_t begin, std::size_t end) {
+        parallelRanges(threads, grid, [&](std::size_t, std::size_t begin, std::size_t end) {
             for (std::size_t t = 1; t < threads; ++t)
                 addTotals(parts[t], begin, end, all);
         });
@@ -1034,8 +1013,9 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     const std::size_t arity = plan.parts.size();
     std::vector<Mem> &members = out.members();
     members.resize(keys.size() * arity);
-    const std::size_t builders = threadsFor(keys.size(), m_limits.threads, std::size_t(1) << 16);
-    inThreads(builders, keys.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+    const std::size_t builders =
+        threadsFor(keys.size(), m_limits.threads, m_limits.tuplesPerThread());
+    parallelRanges(builders, keys.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
         Mem *to = members.data() + begin * arity;
         for (std::size_t k = begin; k < end; ++k) {
             for (std::size_t p = 0; p < arity; ++p) {
@@ -1081,55 +1061,61 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
         const auto indexOf = [&cells](std::uint64_t key) { return cells.indexOf(key); };
         if (kept.record) {
             // Each thread adds up the facts of one bucket of keys: cells of its own.
-            inThreads(kept.buckets, kept.buckets,
-                      [&](std::size_t, std::size_t begin, std::size_t end) {
-                          for (std::size_t b = begin; b < end; ++b)
-                              addBucket(kept, b, kept.buckets, indexOf, totals);
-                      });
+            parallelRanges(kept.buckets, kept.buckets,
+                           [&](std::size_t, std::size_t begin, std::size_t end) {
+                               for (std::size_t b = begin; b < end; ++b)
+                                   addBucket(kept, b, kept.buckets, indexOf, totals);
+                           });
         } else {
             // Each thread adds up the cells of one range of keys, reading every fact.
             const std::size_t ranges = keys.size() < threads ? 1 : threads;
-            inThreads(ranges, keys.size(), [&](std::size_t, std::size_t first, std::size_t end) {
-                const std::uint64_t lo = keys[first];
-                const std::uint64_t hi = end < keys.size() ? keys[end] : plan.grid;
-                addRange(plan, facts.rowCount, lo, hi, indexOf, totals);
-            });
+            parallelRanges(ranges, keys.size(),
+                           [&](std::size_t, std::size_t first, std::size_t end) {
+                               const std::uint64_t lo = keys[first];
+                               const std::uint64_t hi = end < keys.size() ? keys[end] : plan.grid;
+                               addRange(plan, facts.rowCount, lo, hi, indexOf, totals);
+                           });
         }
         ++m_state.stats.passes;
         m_state.stats.factsRead += std::int64_t(facts.rowCount);
     }
     const std::vector<std::uint32_t> &rowsIn = totals.rows;
 
+    const std::size_t converters =
+        threadsFor(keys.size(), m_limits.threads, m_limits.tuplesPerThread());
     for (const Sums &s : sums) {
         std::vector<CellValue> values(keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            const std::uint32_t count = s.values.empty() ? rowsIn[i] : s.values[i];
-            CellValue cell;
-            switch (s.aggregator) {
-            case Aggregator::Sum:
-                cell = {s.scale > 0 ? s.sums[i] / s.scale : s.sums[i], count == 0};
-                break;
-            case Aggregator::Count:
-                cell = {double(count), rowsIn[i] == 0};
-                break;
-            case Aggregator::Min:
-                cell = {s.lo[i], count == 0};
-                break;
-            case Aggregator::Max:
-                cell = {s.hi[i], count == 0};
-                break;
-            case Aggregator::Avg: {
-                const double sum = s.scale > 0 ? s.sums[i] / s.scale : s.sums[i];
-                cell = {count == 0 ? 0.0 : sum / double(count), count == 0};
-                break;
-            }
-            case Aggregator::DistinctCount:
-                break;
-            }
-            if (cell.empty)
-                cell.value = 0;
-            values[i] = cell;
-        }
+        parallelRanges(
+            converters, keys.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i) {
+                    const std::uint32_t count = s.values.empty() ? rowsIn[i] : s.values[i];
+                    CellValue cell;
+                    switch (s.aggregator) {
+                    case Aggregator::Sum:
+                        cell = {s.scale > 0 ? s.sums[i] / s.scale : s.sums[i], count == 0};
+                        break;
+                    case Aggregator::Count:
+                        cell = {double(count), rowsIn[i] == 0};
+                        break;
+                    case Aggregator::Min:
+                        cell = {s.lo[i], count == 0};
+                        break;
+                    case Aggregator::Max:
+                        cell = {s.hi[i], count == 0};
+                        break;
+                    case Aggregator::Avg: {
+                        const double sum = s.scale > 0 ? s.sums[i] / s.scale : s.sums[i];
+                        cell = {count == 0 ? 0.0 : sum / double(count), count == 0};
+                        break;
+                    }
+                    case Aggregator::DistinctCount:
+                        break;
+                    }
+                    if (cell.empty)
+                        cell.value = 0;
+                    values[i] = cell;
+                }
+            });
         cells.values.push_back(std::move(values));
     }
     m_state.stats.cellsLoaded += std::int64_t(keys.size() * sums.size());

@@ -20,10 +20,12 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <thread>
 #include <vector>
 
 namespace platform::olap::local::engine {
@@ -54,6 +56,12 @@ struct QueryLimits
     int threads = 1;
     std::size_t rowsPerThread = std::size_t(1) << 20;
     bool factJoin = true; // NON EMPTY crossjoins found from the facts (NonEmptyJoin.cpp)
+
+    // Fewer tuples or cells than this per thread are not worth another thread.
+    std::size_t tuplesPerThread() const
+    {
+        return std::max<std::size_t>(1, std::min(rowsPerThread, std::size_t(1) << 13));
+    }
 };
 
 // What an expression denotes, as far as the statement's text tells.
@@ -160,6 +168,27 @@ inline std::size_t clampCount(double n, std::size_t limit)
     if (n >= double(limit))
         return limit;
     return std::size_t(n);
+}
+
+// Runs work(t, begin, end) on `threads` threads (the calling one among them), each on its share
+// of [0, count).
+template <typename W>
+void parallelRanges(std::size_t threads, std::size_t count, const W &work)
+{
+    threads = std::max<std::size_t>(1, threads);
+    if (threads == 1) {
+        work(std::size_t(0), std::size_t(0), count);
+        return;
+    }
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        workers.emplace_back([&work, t, threads, count] {
+            work(t, count * t / threads, count * (t + 1) / threads);
+        });
+    }
+    work(std::size_t(0), std::size_t(0), count / threads);
+    for (std::thread &w : workers)
+        w.join();
 }
 
 struct LevelRef

@@ -480,16 +480,26 @@ bool Query::cellsFromJoin(CellsetData &data)
             m_members[std::size_t(r.hierarchy)] = r;
         styles.push_back(cellStyle(data));
     }
+    // The first row makes the styles' array if one is needed; the other rows are written in
+    // parallel, each thread its own.
     const std::size_t width = columns.size();
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        for (std::size_t c = 0; c < width; ++c) {
-            const qint64 o = qint64(row * width + c);
-            const CellValue &cell = cells.values[measureOf[c]][row];
-            if (!cell.empty)
-                data.setNumber(o, cell.value);
-            data.setStyle(o, styles[c]);
+    const auto fill = [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t row = begin; row < end; ++row) {
+            for (std::size_t c = 0; c < width; ++c) {
+                const qint64 o = qint64(row * width + c);
+                const CellValue &cell = cells.values[measureOf[c]][row];
+                if (!cell.empty)
+                    data.setNumber(o, cell.value);
+                data.setStyle(o, styles[c]);
+            }
         }
-    }
+    };
+    fill(0, 0, 1);
+    const std::size_t threads = std::clamp<std::size_t>(rows.size() / m_limits.tuplesPerThread(), 1,
+                                                        std::size_t(std::max(1, m_limits.threads)));
+    parallelRanges(
+        threads, rows.size() - 1,
+        [&](std::size_t t, std::size_t begin, std::size_t end) { fill(t, begin + 1, end + 1); });
     return true;
 }
 
