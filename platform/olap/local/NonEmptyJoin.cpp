@@ -214,15 +214,23 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
     }
     std::vector<std::uint64_t> keys;
     if (plan.grid <= bitmapLimit(rows)) {
-        std::vector<std::uint64_t> bits(std::size_t((plan.grid + 63) / 64), 0);
+        const std::size_t words = std::size_t((plan.grid + 63) / 64);
+        std::vector<std::uint64_t> bits(words, 0);
+        // A bitmap per thread, OR-ed together after, when they take little memory: threads
+        // marking one shared bitmap wait for each other's cache lines.
+        const bool own = threadCount > 1 && words * threadCount <= (std::size_t(1) << 22);
+        std::vector<std::vector<std::uint64_t>> owned(own ? threadCount : 0);
         parallelRanges(threadCount, rows, [&](std::size_t t, std::size_t begin, std::size_t end) {
             kept.reserve(t, begin, end);
+            if (own && t > 0)
+                owned[t].assign(words, 0);
+            std::uint64_t *mine = own && t > 0 ? owned[t].data() : bits.data();
             forKeptFacts(plan, begin, end, [&](std::size_t row, std::uint64_t key) {
                 if (kept.record)
                     kept.add(t, key, row);
-                std::uint64_t &word = bits[std::size_t(key >> 6)];
+                std::uint64_t &word = mine[std::size_t(key >> 6)];
                 const std::uint64_t bit = std::uint64_t(1) << (key & 63);
-                if (threadCount == 1) {
+                if (threadCount == 1 || own) {
                     word |= bit;
                     return;
                 }
@@ -231,9 +239,17 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
                     shared.fetch_or(bit, std::memory_order_relaxed);
             });
         });
+        if (own) {
+            parallelRanges(threadCount, words,
+                           [&](std::size_t, std::size_t begin, std::size_t end) {
+                               for (std::size_t t = 1; t < threadCount; ++t) {
+                                   for (std::size_t w = begin; w < end; ++w)
+                                       bits[w] |= owned[t][w];
+                               }
+                           });
+        }
         // The keys in parallel: each thread those of a range of words, at the count of bits
         // before it.
-        const std::size_t words = bits.size();
         const std::size_t listers = std::clamp<std::size_t>(words >> 14, 1, threadCount);
         std::vector<std::size_t> before(listers + 1, 0);
         parallelRanges(listers, words, [&](std::size_t t, std::size_t begin, std::size_t end) {
