@@ -23,8 +23,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <span>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -171,7 +173,8 @@ inline std::size_t clampCount(double n, std::size_t limit)
 }
 
 // Runs work(t, begin, end) on `threads` threads (the calling one among them), each on its share
-// of [0, count).
+// of [0, count). An exception in any of them (a failed allocation) is thrown here once they
+// have all ended; a thread that cannot be started leaves its share to the calling thread.
 template <typename W>
 void parallelRanges(std::size_t threads, std::size_t count, const W &work)
 {
@@ -180,15 +183,30 @@ void parallelRanges(std::size_t threads, std::size_t count, const W &work)
         work(std::size_t(0), std::size_t(0), count);
         return;
     }
-    std::vector<std::thread> workers;
-    for (std::size_t t = 1; t < threads; ++t) {
-        workers.emplace_back([&work, t, threads, count] {
+    std::vector<std::exception_ptr> errors(threads);
+    const auto run = [&](std::size_t t) {
+        try {
             work(t, count * t / threads, count * (t + 1) / threads);
-        });
+        } catch (...) {
+            errors[t] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    std::size_t started = 1;
+    try {
+        for (; started < threads; ++started)
+            workers.emplace_back(run, started);
+    } catch (const std::system_error &) {
     }
-    work(std::size_t(0), std::size_t(0), count / threads);
+    run(0);
+    for (std::size_t t = started; t < threads; ++t)
+        run(t);
     for (std::thread &w : workers)
         w.join();
+    for (const std::exception_ptr &error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
 }
 
 struct LevelRef
