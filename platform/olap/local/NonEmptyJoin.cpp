@@ -24,6 +24,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <thread>
 
@@ -286,12 +287,28 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
         });
         sortUnique(list);
     });
-    for (std::vector<std::uint64_t> &list : lists) {
-        keys.insert(keys.end(), list.begin(), list.end());
-        std::vector<std::uint64_t>().swap(list);
+    // The threads' lists, each ascending, merged two by two, the pairs of a round in parallel.
+    while (lists.size() > 1) {
+        std::vector<std::vector<std::uint64_t>> merged((lists.size() + 1) / 2);
+        parallelRanges(merged.size(), merged.size(),
+                       [&](std::size_t, std::size_t b, std::size_t e) {
+                           for (std::size_t i = b; i < e; ++i) {
+                               std::vector<std::uint64_t> &a = lists[2 * i];
+                               if (2 * i + 1 == lists.size()) {
+                                   merged[i] = std::move(a);
+                                   continue;
+                               }
+                               std::vector<std::uint64_t> &c = lists[2 * i + 1];
+                               merged[i].reserve(a.size() + c.size());
+                               std::set_union(a.begin(), a.end(), c.begin(), c.end(),
+                                              std::back_inserter(merged[i]));
+                               std::vector<std::uint64_t>().swap(a);
+                               std::vector<std::uint64_t>().swap(c);
+                           }
+                       });
+        lists = std::move(merged);
     }
-    sortUnique(keys);
-    return keys;
+    return std::move(lists[0]);
 }
 
 struct Expansion
