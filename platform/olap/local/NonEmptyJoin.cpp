@@ -200,8 +200,10 @@ struct KeptFacts
     }
 };
 
+// With `ranked`, the bitmap's words with the count of keys before each, when there is a bitmap.
 std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts, int threads,
-                                    std::size_t rowsPerThread, KeptFacts &kept)
+                                    std::size_t rowsPerThread, KeptFacts &kept,
+                                    std::vector<JoinCells::Word> *ranked)
 {
     const std::size_t rows = facts.rowCount;
     const std::size_t threadCount = threadsFor(rows, threads, rowsPerThread);
@@ -262,9 +264,13 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
         for (std::size_t t = 0; t < listers; ++t)
             before[t + 1] += before[t];
         keys.resize(before[listers]);
+        if (ranked)
+            ranked->resize(words);
         parallelRanges(listers, words, [&](std::size_t t, std::size_t begin, std::size_t end) {
             std::uint64_t *to = keys.data() + before[t];
             for (std::size_t w = begin; w < end; ++w) {
+                if (ranked)
+                    (*ranked)[w] = {bits[w], std::uint64_t(to - keys.data())};
                 for (std::uint64_t b = bits[w]; b != 0; b &= b - 1)
                     *to++ = std::uint64_t(w) * 64 + std::uint64_t(std::countr_zero(b));
             }
@@ -1028,7 +1034,8 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     kept.record = prefill && !onePass;
     const std::vector<std::uint64_t> keys =
         onePass ? keysAndTotals(plan, facts.rowCount, threads, totals)
-                : factKeys(plan, facts, m_limits.threads, m_limits.rowsPerThread, kept);
+                : factKeys(plan, facts, m_limits.threads, m_limits.rowsPerThread, kept,
+                           prefill ? &cells.words : nullptr);
     ++m_state.stats.passes;
     m_state.stats.factsRead += std::int64_t(facts.rowCount);
 
@@ -1074,17 +1081,17 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
             slotOf[std::size_t(set.member(p, 0).id)] = std::uint32_t(p);
         cells.slotOf.push_back(std::move(slotOf));
     }
-    if (plan.grid <= bitmapLimit(facts.rowCount)) {
-        cells.bits.assign(std::size_t((plan.grid + 63) / 64), 0);
+    if (onePass) {
+        // A small grid: its bitmap from the keys.
+        cells.words.assign(std::size_t((plan.grid + 63) / 64), {0, 0});
         for (std::uint64_t key : keys)
-            cells.bits[std::size_t(key >> 6)] |= std::uint64_t(1) << (key & 63);
-        cells.rank.resize(cells.bits.size());
-        std::uint32_t before = 0;
-        for (std::size_t w = 0; w < cells.bits.size(); ++w) {
-            cells.rank[w] = before;
-            before += std::uint32_t(std::popcount(cells.bits[w]));
+            cells.words[std::size_t(key >> 6)].bits |= std::uint64_t(1) << (key & 63);
+        std::uint64_t before = 0;
+        for (JoinCells::Word &word : cells.words) {
+            word.before = before;
+            before += std::uint64_t(std::popcount(word.bits));
         }
-    } else {
+    } else if (cells.words.empty()) {
         cells.keys = keys;
     }
     if (!onePass) {
@@ -1162,10 +1169,10 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
 
 std::size_t JoinCells::indexOf(std::uint64_t key) const
 {
-    if (!bits.empty()) {
+    if (!words.empty()) {
+        const Word &word = words[std::size_t(key >> 6)];
         const std::uint64_t below = (std::uint64_t(1) << (key & 63)) - 1;
-        return rank[std::size_t(key >> 6)]
-               + std::size_t(std::popcount(bits[std::size_t(key >> 6)] & below));
+        return std::size_t(word.before) + std::size_t(std::popcount(word.bits & below));
     }
     return std::size_t(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
 }
@@ -1189,8 +1196,8 @@ const CellValue *JoinCells::find(const std::int32_t *key) const
         gridKey += std::uint64_t(slot[std::size_t(id)]) * strides[p];
     }
     // A combination without a fact is an empty cell.
-    if (!bits.empty()) {
-        if (!((bits[std::size_t(gridKey >> 6)] >> (gridKey & 63)) & 1))
+    if (!words.empty()) {
+        if (!((words[std::size_t(gridKey >> 6)].bits >> (gridKey & 63)) & 1))
             return &empty;
     } else if (!std::binary_search(keys.begin(), keys.end(), gridKey)) {
         return &empty;

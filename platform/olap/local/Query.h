@@ -236,9 +236,14 @@ struct JoinCells
     std::vector<int> hierarchies;    // the crossjoined ones
     std::vector<std::vector<std::uint32_t>> slotOf; // per crossjoined hierarchy: member -> slot
     std::vector<std::uint64_t> strides;             // of the slots in a key
-    // The keys with a fact: a bitmap with the count of bits before each word, or ascending.
-    std::vector<std::uint64_t> bits;
-    std::vector<std::uint32_t> rank;
+    // The keys with a fact: a bitmap, each word with the count of bits before it (one cache
+    // line holds both), or ascending.
+    struct Word
+    {
+        std::uint64_t bits;
+        std::uint64_t before;
+    };
+    std::vector<Word> words;
     std::vector<std::uint64_t> keys;
     std::vector<std::int32_t> measures;
     std::vector<std::vector<CellValue>> values; // per measure, per key with a fact
