@@ -158,6 +158,7 @@ struct Column
     bool countValues = false; // the column has NULLs: count the facts with a value
     bool minMax = false;
     bool distinct = false;
+    double scale = 0; // the column's wholeScale: sums add whole numbers
     std::vector<double> sums;
     std::vector<double> mins;
     std::vector<double> maxs;
@@ -274,6 +275,17 @@ void accumulateAll(const FactStore &facts, Accumulators &acc, std::size_t begin,
             const double *v = vc.values.data();
             double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
             std::size_t row = begin;
+            if (c.scale > 1) {
+                const double scale = c.scale;
+                for (; row + 4 <= end; row += 4) {
+                    s0 += wholeNumber(v[row], scale);
+                    s1 += wholeNumber(v[row + 1], scale);
+                    s2 += wholeNumber(v[row + 2], scale);
+                    s3 += wholeNumber(v[row + 3], scale);
+                }
+                for (; row < end; ++row)
+                    s0 += wholeNumber(v[row], scale);
+            }
             for (; row + 4 <= end; row += 4) {
                 s0 += v[row];
                 s1 += v[row + 1];
@@ -399,8 +411,13 @@ void accumulate(const FactStore &facts, const Plan &plan, Accumulators &acc, std
             if (c.sum) {
                 const double *v = vc.values.data() + row0;
                 double *sums = c.sums.data();
-                for (std::size_t j = 0; j < kept; ++j)
-                    sums[slot[j]] += v[pick[j]];
+                if (c.scale > 1) {
+                    for (std::size_t j = 0; j < kept; ++j)
+                        sums[slot[j]] += wholeNumber(v[pick[j]], c.scale);
+                } else {
+                    for (std::size_t j = 0; j < kept; ++j)
+                        sums[slot[j]] += v[pick[j]];
+                }
             }
             if (c.countValues) {
                 std::uint64_t *values = c.values.data();
@@ -693,6 +710,8 @@ private:
                 proto.columns.back().column = measure.valueColumn;
                 proto.columns.back().countValues =
                     !facts.values[std::size_t(measure.valueColumn)].nullBits.empty();
+                proto.columns.back().scale =
+                    facts.values[std::size_t(measure.valueColumn)].wholeScale;
             }
             Column &column = proto.columns[std::size_t(c)];
             switch (measure.aggregator) {
@@ -714,8 +733,11 @@ private:
         const std::size_t cells = std::size_t(plan.grid) + 1; // + the slot of facts outside
         const std::size_t rowCount = facts.rowCount;
         int threads = std::max(1, m_options.threads);
-        // A sum into one cell runs at the speed of memory: a thread is enough.
-        if (distinct || plan.dims.empty())
+        // Every fact into one cell: threads read the columns faster, and their sums of whole
+        // numbers add up to the same total on any number of threads; other sums stay on one.
+        const bool whole = std::all_of(proto.columns.begin(), proto.columns.end(),
+                                       [](const Column &c) { return !c.sum || c.scale > 0; });
+        if (distinct || (plan.dims.empty() && !whole))
             threads = 1;
         const std::size_t worth = std::max<std::size_t>(1, rowCount / m_options.rowsPerThread);
         threads = int(std::min<std::size_t>(std::size_t(threads), worth));
@@ -793,6 +815,8 @@ private:
                 }
             };
             box(box, 0, 0);
+            if (c.scale > 0)
+                sum /= c.scale;
 
             CellValue cell;
             switch (measure.aggregator) {

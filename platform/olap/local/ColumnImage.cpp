@@ -481,25 +481,13 @@ std::vector<std::uint8_t> encodeLeaves(const LeafColumn &column)
     return out;
 }
 
-// The decimals d for which every value is exactly an integer over 10^d, or -1.
+// The decimals d for which every value is exactly an integer over 10^d and the integers' range
+// fits the image, or -1.
 int decimalsOf(const Column<double> &values, std::int64_t &lo, std::int64_t &hi)
 {
-    for (int d = 0; d <= 4; ++d) {
-        const double scale = std::pow(10.0, d);
-        lo = std::numeric_limits<std::int64_t>::max();
-        hi = std::numeric_limits<std::int64_t>::min();
-        bool exact = true;
-        for (std::size_t r = 0; r < values.size() && exact; ++r) {
-            const double v = values[r];
-            const double k = std::nearbyint(v * scale);
-            exact = std::fabs(k) < 9.0e15
-                    && std::bit_cast<std::uint64_t>(k / scale) == std::bit_cast<std::uint64_t>(v);
-            lo = std::min(lo, std::int64_t(k));
-            hi = std::max(hi, std::int64_t(k));
-        }
-        if (exact && (values.empty() || bitsFor(std::uint64_t(hi - lo)) <= 56))
-            return d;
-    }
+    const int d = valueDecimals(values, lo, hi);
+    if (d < 0 || values.empty() || bitsFor(std::uint64_t(hi - lo)) <= 56)
+        return d;
     return -1;
 }
 
@@ -589,6 +577,7 @@ bool decodeValues(const BlobReader &in, std::size_t rows, ValueColumn &column,
     if (in.size() < data + needed + padding)
         return false;
     column.nullCount = std::size_t(nulls);
+    column.wholeScale = 0;
     column.nullBits.assign(words, 0);
     if (words > 0 && !in.read(column.nullBits.data(), words * 8, header))
         return false;
@@ -600,6 +589,9 @@ bool decodeValues(const BlobReader &in, std::size_t rows, ValueColumn &column,
     double *out = column.values.data();
     if (encoding == 1)
         return in.read(out, rows * sizeof(double), data);
+    // Whole numbers over 10^decimals, from lo to at most lo + 2^bits - 1.
+    column.wholeScale =
+        wholeScaleOf(head[3], lo, lo + std::int64_t((std::uint64_t(1) << bits) - 1), rows);
     // Each value is (base + k) / 10^decimals, computed so for every k (a table of them when
     // there are few), which gives the same doubles whichever way it is read.
     const double scale = std::pow(10.0, head[3]);

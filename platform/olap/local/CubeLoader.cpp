@@ -730,7 +730,7 @@ private:
         QString passedOver;
         if (readColumnImage(m_db, cube.name, xml.table, signature.value(), facts, checksum,
                             passedOver))
-            return;
+            return; // the image knows the columns' whole scales
         facts.imagePassedOver = passedOver;
         if (checksum == 0)
             checksum = tablePageChecksum(m_db, xml.table).value_or(0);
@@ -798,6 +798,17 @@ private:
             }
         }
         compact(facts, chunks);
+        findWholeScales(facts);
+    }
+
+    // The whole scales of the columns read from the rows.
+    static void findWholeScales(FactStore &facts)
+    {
+        std::vector<std::thread> threads;
+        for (ValueColumn &column : facts.values)
+            threads.emplace_back([&column] { findWholeScale(column); });
+        for (std::thread &thread : threads)
+            thread.join();
     }
 
     // Reads the chunk's rows into the columns from chunk.offset on. Runs in its own thread when

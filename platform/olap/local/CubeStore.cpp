@@ -4,6 +4,10 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
 #include <new>
 
 #include <sys/mman.h>
@@ -18,6 +22,49 @@ std::uint32_t foldedHash(const QString &name)
 }
 
 } // namespace
+
+int valueDecimals(const Column<double> &values, std::int64_t &lo, std::int64_t &hi)
+{
+    for (int d = 0; d <= 4; ++d) {
+        const double scale = std::pow(10.0, d);
+        lo = std::numeric_limits<std::int64_t>::max();
+        hi = std::numeric_limits<std::int64_t>::min();
+        bool exact = true;
+        for (std::size_t r = 0; r < values.size() && exact; ++r) {
+            const double v = values[r];
+            const double k = std::nearbyint(v * scale);
+            exact = std::fabs(k) < 9.0e15
+                    && std::bit_cast<std::uint64_t>(k / scale) == std::bit_cast<std::uint64_t>(v);
+            lo = std::min(lo, std::int64_t(k));
+            hi = std::max(hi, std::int64_t(k));
+        }
+        if (exact)
+            return d;
+    }
+    return -1;
+}
+
+double wholeScaleOf(int decimals, std::int64_t lo, std::int64_t hi, std::size_t rows)
+{
+    if (decimals < 0 || rows == 0)
+        return 0;
+    // Every sum of the whole numbers, and every partial sum, stays below 2^53.
+    const double largest = std::max(std::fabs(double(lo)), std::fabs(double(hi)));
+    if (largest >= 0x1p51 || largest * double(rows) >= 0x1p53)
+        return 0;
+    return std::pow(10.0, decimals);
+}
+
+void findWholeScale(ValueColumn &column)
+{
+    column.wholeScale = 0;
+    if (!column.hasValues || column.values.empty())
+        return;
+    std::int64_t lo = 0;
+    std::int64_t hi = 0;
+    const int decimals = valueDecimals(column.values, lo, hi);
+    column.wholeScale = wholeScaleOf(decimals, lo, hi, column.values.size());
+}
 
 void NameIndex::build(const std::vector<QString> &uniqueNames)
 {

@@ -173,11 +173,32 @@ struct ValueColumn
     std::vector<std::uint64_t> nullBits; // bit set = NULL; empty when the column has no NULL
     std::size_t nullCount = 0;
 
+    // Above 0 when every value is a whole number of 1 / wholeScale (prices in cents: 100) and
+    // any sum of them stays exact in a double: sums then add those whole numbers, so that a
+    // total does not depend on the order its facts are added in (see wholeNumber).
+    double wholeScale = 0;
+
     bool isNull(std::size_t row) const
     {
         return !nullBits.empty() && (nullBits[row >> 6] >> (row & 63) & 1);
     }
 };
+
+// The decimals d (0 to 4) for which every value is exactly an integer over 10^d, or -1; lo and
+// hi are the least and greatest of those integers.
+int valueDecimals(const Column<double> &values, std::int64_t &lo, std::int64_t &hi);
+// The wholeScale of `rows` values that are integers in [lo, hi] over 10^decimals.
+double wholeScaleOf(int decimals, std::int64_t lo, std::int64_t hi, std::size_t rows);
+// Sets column.wholeScale from its values.
+void findWholeScale(ValueColumn &column);
+
+// v * scale rounded to a whole number: exact for the values of a column with wholeScale scale
+// (their magnitudes are below 2^51 there). Plain arithmetic, so that loops over it vectorise.
+inline double wholeNumber(double v, double scale)
+{
+    constexpr double shift = 6755399441055744.0; // 1.5 * 2^52
+    return (v * scale + shift) - shift;
+}
 
 // What a cube's fact columns were loaded from, for their column image (ColumnImage.h).
 struct ImageKey

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <thread>
 
@@ -76,48 +77,59 @@ struct JoinPlan
 std::size_t keysOfBlock(const JoinPlan &plan, std::size_t row0, std::size_t n, std::uint64_t *key,
                         std::uint32_t *pick)
 {
+    // The filters first, over every fact of the block; then the slots of those they keep only.
     std::uint8_t ok[blockRows];
-    std::fill(ok, ok + n, std::uint8_t(1));
-    std::fill(key, key + n, std::uint64_t(0));
-    for (const JoinFilter &f : plan.filters) {
-        f.column->visit([&](auto column) {
-            const auto *c = column.data() + row0;
-            if (f.keep.empty()) {
-                for (std::size_t i = 0; i < n; ++i)
-                    ok[i] &= std::uint8_t(std::uint32_t(c[i] - f.lo) < f.width);
-            } else {
-                const std::uint8_t *keep = f.keep.data();
-                for (std::size_t i = 0; i < n; ++i)
-                    ok[i] &= keep[c[i]];
-            }
-        });
+    std::size_t m = n;
+    if (plan.filters.empty()) {
+        for (std::size_t i = 0; i < n; ++i)
+            pick[i] = std::uint32_t(i);
+    } else {
+        std::fill(ok, ok + n, std::uint8_t(1));
+        for (const JoinFilter &f : plan.filters) {
+            f.column->visit([&](auto column) {
+                const auto *c = column.data() + row0;
+                if (f.keep.empty()) {
+                    for (std::size_t i = 0; i < n; ++i)
+                        ok[i] &= std::uint8_t(std::uint32_t(c[i] - f.lo) < f.width);
+                } else {
+                    const std::uint8_t *keep = f.keep.data();
+                    for (std::size_t i = 0; i < n; ++i)
+                        ok[i] &= keep[c[i]];
+                }
+            });
+        }
+        m = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            pick[m] = std::uint32_t(i);
+            m += ok[i];
+        }
     }
+    std::fill(ok, ok + m, std::uint8_t(1));
+    std::fill(key, key + m, std::uint64_t(0));
     for (const JoinPart &p : plan.parts) {
         p.column->visit([&](auto column) {
             const auto *c = column.data() + row0;
             const std::uint32_t *slotOf = p.slotOf.data();
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t s = slotOf[c[i]];
-                ok[i] &= std::uint8_t(s != outside);
-                key[i] += std::uint64_t(s) * p.stride;
+            for (std::size_t j = 0; j < m; ++j) {
+                const std::uint32_t s = slotOf[c[pick[j]]];
+                ok[j] &= std::uint8_t(s != outside);
+                key[j] += std::uint64_t(s) * p.stride;
             }
         });
     }
     if (!plan.valueColumns.empty()) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!ok[i])
-                continue;
+        for (std::size_t j = 0; j < m; ++j) {
             bool value = false;
             for (const ValueColumn *vc : plan.valueColumns)
-                value = value || !vc->isNull(row0 + i);
-            ok[i] = value;
+                value = value || !vc->isNull(row0 + pick[j]);
+            ok[j] &= std::uint8_t(value);
         }
     }
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        key[kept] = key[i];
-        pick[kept] = std::uint32_t(i);
-        kept += ok[i];
+    for (std::size_t j = 0; j < m; ++j) {
+        key[kept] = key[j];
+        pick[kept] = pick[j];
+        kept += ok[j];
     }
     return kept;
 }
@@ -136,6 +148,13 @@ void forKeptFacts(const JoinPlan &plan, std::size_t begin, std::size_t end, F &&
     }
 }
 
+// The threads worth starting for `rows` facts.
+std::size_t threadsFor(std::size_t rows, int threads, std::size_t rowsPerThread)
+{
+    return std::clamp<std::size_t>(rows / std::max<std::size_t>(1, rowsPerThread), 1,
+                                   std::size_t(std::max(1, threads)));
+}
+
 // The largest grid whose combinations are marked in a bitmap (16 MB, or 2 bytes per fact).
 std::uint64_t bitmapLimit(std::size_t rows)
 {
@@ -150,54 +169,122 @@ void sortUnique(std::vector<std::uint64_t> &keys)
 
 // The ascending keys of the slot combinations that hold a kept fact. A bitmap over the grid
 // when it is small enough, else sorted lists per thread.
+// The facts a pass keeps, recorded for the pass that adds up their cells: bucket b holds those
+// with keys in [b * width, (b + 1) * width), each thread's in the order of its rows, so that the
+// facts of a bucket, thread after thread, are in the order of their rows.
+struct KeptFacts
+{
+    bool record = false;
+    std::size_t buckets = 1;
+    std::uint64_t width = 1;
+    std::vector<std::vector<std::uint64_t>> keys; // [thread * buckets + bucket]
+    std::vector<std::vector<std::uint32_t>> rows;
+
+    // Room for a thread's facts of [begin, end) spread evenly over the buckets (only what is
+    // written is touched).
+    void reserve(std::size_t thread, std::size_t begin, std::size_t end)
+    {
+        if (!record)
+            return;
+        for (std::size_t b = 0; b < buckets; ++b) {
+            keys[thread * buckets + b].reserve((end - begin) / buckets + blockRows);
+            rows[thread * buckets + b].reserve((end - begin) / buckets + blockRows);
+        }
+    }
+
+    void add(std::size_t thread, std::uint64_t key, std::size_t row)
+    {
+        const std::size_t at = thread * buckets + std::size_t(key / width);
+        keys[at].push_back(key);
+        rows[at].push_back(std::uint32_t(row));
+    }
+};
+
+// With `ranked`, the bitmap's words with the count of keys before each, when there is a bitmap.
 std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts, int threads,
-                                    std::size_t rowsPerThread)
+                                    std::size_t rowsPerThread, KeptFacts &kept,
+                                    std::vector<JoinCells::Word> *ranked)
 {
     const std::size_t rows = facts.rowCount;
-    threads = int(std::clamp<std::size_t>(rows / std::max<std::size_t>(1, rowsPerThread), 1,
-                                          std::size_t(std::max(1, threads))));
-    const std::size_t per = (rows + std::size_t(threads) - 1) / std::size_t(threads);
-    const auto inThreads = [&](const auto &work) {
-        if (threads == 1) {
-            work(0, std::size_t(0), rows);
-            return;
-        }
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t) {
-            const std::size_t begin = std::min(rows, per * std::size_t(t));
-            const std::size_t end = std::min(rows, begin + per);
-            workers.emplace_back([&work, t, begin, end] { work(t, begin, end); });
-        }
-        for (std::thread &w : workers)
-            w.join();
-    };
+    const std::size_t threadCount = threadsFor(rows, threads, rowsPerThread);
+    if (rows > std::numeric_limits<std::uint32_t>::max())
+        kept.record = false;
+    if (kept.record) {
+        kept.buckets = threadCount;
+        kept.width = std::max<std::uint64_t>(1, (plan.grid + threadCount - 1) / threadCount);
+        kept.keys.assign(threadCount * threadCount, {});
+        kept.rows.assign(threadCount * threadCount, {});
+    }
     std::vector<std::uint64_t> keys;
     if (plan.grid <= bitmapLimit(rows)) {
-        std::vector<std::uint64_t> bits(std::size_t((plan.grid + 63) / 64), 0);
-        inThreads([&](int, std::size_t begin, std::size_t end) {
-            forKeptFacts(plan, begin, end, [&](std::size_t, std::uint64_t key) {
-                std::uint64_t &word = bits[std::size_t(key >> 6)];
+        const std::size_t words = std::size_t((plan.grid + 63) / 64);
+        std::vector<std::uint64_t> bits(words, 0);
+        // A bitmap per thread, OR-ed together after, when they take little memory: threads
+        // marking one shared bitmap wait for each other's cache lines.
+        const bool own = threadCount > 1 && words * threadCount <= (std::size_t(1) << 22);
+        std::vector<std::vector<std::uint64_t>> owned(own ? threadCount : 0);
+        parallelRanges(threadCount, rows, [&](std::size_t t, std::size_t begin, std::size_t end) {
+            kept.reserve(t, begin, end);
+            if (own && t > 0)
+                owned[t].assign(words, 0);
+            std::uint64_t *mine = own && t > 0 ? owned[t].data() : bits.data();
+            forKeptFacts(plan, begin, end, [&](std::size_t row, std::uint64_t key) {
+                if (kept.record)
+                    kept.add(t, key, row);
+                std::uint64_t &word = mine[std::size_t(key >> 6)];
                 const std::uint64_t bit = std::uint64_t(1) << (key & 63);
+                if (threadCount == 1 || own) {
+                    word |= bit;
+                    return;
+                }
                 std::atomic_ref<std::uint64_t> shared(word);
                 if (!(shared.load(std::memory_order_relaxed) & bit))
                     shared.fetch_or(bit, std::memory_order_relaxed);
             });
         });
-        std::size_t count = 0;
-        for (std::uint64_t w : bits)
-            count += std::size_t(std::popcount(w));
-        keys.reserve(count);
-        for (std::size_t w = 0; w < bits.size(); ++w) {
-            for (std::uint64_t b = bits[w]; b != 0; b &= b - 1)
-                keys.push_back(std::uint64_t(w) * 64 + std::uint64_t(std::countr_zero(b)));
+        if (own) {
+            parallelRanges(threadCount, words,
+                           [&](std::size_t, std::size_t begin, std::size_t end) {
+                               for (std::size_t t = 1; t < threadCount; ++t) {
+                                   for (std::size_t w = begin; w < end; ++w)
+                                       bits[w] |= owned[t][w];
+                               }
+                           });
         }
+        // The keys in parallel: each thread those of a range of words, at the count of bits
+        // before it.
+        const std::size_t listers = std::clamp<std::size_t>(words >> 14, 1, threadCount);
+        std::vector<std::size_t> before(listers + 1, 0);
+        parallelRanges(listers, words, [&](std::size_t t, std::size_t begin, std::size_t end) {
+            std::size_t count = 0;
+            for (std::size_t w = begin; w < end; ++w)
+                count += std::size_t(std::popcount(bits[w]));
+            before[t + 1] = count;
+        });
+        for (std::size_t t = 0; t < listers; ++t)
+            before[t + 1] += before[t];
+        keys.resize(before[listers]);
+        if (ranked)
+            ranked->resize(words);
+        parallelRanges(listers, words, [&](std::size_t t, std::size_t begin, std::size_t end) {
+            std::uint64_t *to = keys.data() + before[t];
+            for (std::size_t w = begin; w < end; ++w) {
+                if (ranked)
+                    (*ranked)[w] = {bits[w], std::uint64_t(to - keys.data())};
+                for (std::uint64_t b = bits[w]; b != 0; b &= b - 1)
+                    *to++ = std::uint64_t(w) * 64 + std::uint64_t(std::countr_zero(b));
+            }
+        });
         return keys;
     }
-    std::vector<std::vector<std::uint64_t>> lists(static_cast<std::size_t>(threads));
-    inThreads([&](int t, std::size_t begin, std::size_t end) {
-        std::vector<std::uint64_t> &list = lists[std::size_t(t)];
+    std::vector<std::vector<std::uint64_t>> lists(threadCount);
+    parallelRanges(threadCount, rows, [&](std::size_t t, std::size_t begin, std::size_t end) {
+        std::vector<std::uint64_t> &list = lists[t];
         std::size_t compacted = 0;
-        forKeptFacts(plan, begin, end, [&](std::size_t, std::uint64_t key) {
+        kept.reserve(t, begin, end);
+        forKeptFacts(plan, begin, end, [&](std::size_t row, std::uint64_t key) {
+            if (kept.record)
+                kept.add(t, key, row);
             list.push_back(key);
             if (list.size() >= 2 * compacted + (std::size_t(1) << 20)) {
                 sortUnique(list);
@@ -206,11 +293,354 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
         });
         sortUnique(list);
     });
-    for (std::vector<std::uint64_t> &list : lists) {
-        keys.insert(keys.end(), list.begin(), list.end());
-        std::vector<std::uint64_t>().swap(list);
+    // The threads' lists, each ascending, merged two by two, the pairs of a round in parallel.
+    while (lists.size() > 1) {
+        std::vector<std::vector<std::uint64_t>> merged((lists.size() + 1) / 2);
+        parallelRanges(merged.size(), merged.size(),
+                       [&](std::size_t, std::size_t b, std::size_t e) {
+                           for (std::size_t i = b; i < e; ++i) {
+                               std::vector<std::uint64_t> &a = lists[2 * i];
+                               if (2 * i + 1 == lists.size()) {
+                                   merged[i] = std::move(a);
+                                   continue;
+                               }
+                               std::vector<std::uint64_t> &c = lists[2 * i + 1];
+                               merged[i].reserve(a.size() + c.size());
+                               std::set_union(a.begin(), a.end(), c.begin(), c.end(),
+                                              std::back_inserter(merged[i]));
+                               std::vector<std::uint64_t>().swap(a);
+                               std::vector<std::uint64_t>().swap(c);
+                           }
+                       });
+        lists = std::move(merged);
     }
-    sortUnique(keys);
+    return std::move(lists[0]);
+}
+
+struct Expansion
+{
+    std::uint64_t count = 0; // distinct tuples
+    bool finished = true;    // false: more than the limit, the count left unfinished
+};
+
+// The distinct tuples of positions that the slot combinations `keys` stand in, where some set
+// repeats a member or holds a member and one of its descendants (a slot then stands in several
+// positions). The tuples go to `out` in the crossjoin's order while there are at most `limit`;
+// past it they are only counted. Everything is counted before memory is spent on it: when no
+// position covers more than one slot, every choice of positions is a distinct tuple and the
+// count is a sum of products; otherwise the tuples are made for one position of the first set
+// at a time, and a count that would need more than about twice the limit in memory is left
+// unfinished.
+Expansion expandPositions(const JoinPlan &plan, const std::vector<TupleList> &parts,
+                          const std::vector<std::uint64_t> &keys, std::uint64_t limit,
+                          TupleList &out)
+{
+    const std::size_t n = plan.parts.size();
+    const auto slotAt = [&](std::size_t p, std::uint64_t key) {
+        const JoinPart &part = plan.parts[p];
+        return std::uint32_t((key / part.stride) % part.slotCount);
+    };
+    const auto positionsAt = [&](std::size_t p, std::uint32_t slot) -> std::uint64_t {
+        const JoinPart &part = plan.parts[p];
+        return part.oneToOne ? 1 : part.firstPosition[slot + 1] - part.firstPosition[slot];
+    };
+    // The slots each position covers: consecutive ones, since slots follow the leaves' order.
+    std::vector<std::vector<std::uint32_t>> slotLo(n), slotHi(n);
+    bool disjoint = true;
+    for (std::size_t p = 0; p < n; ++p) {
+        const JoinPart &part = plan.parts[p];
+        const std::size_t size = parts[p].size();
+        slotLo[p].assign(size, outside);
+        slotHi[p].assign(size, 0);
+        for (std::uint32_t s = 0; s < part.slotCount; ++s) {
+            const auto cover = [&](std::uint32_t position) {
+                slotLo[p][position] = std::min(slotLo[p][position], s);
+                slotHi[p][position] = std::max(slotHi[p][position], s + 1);
+            };
+            if (part.oneToOne) {
+                cover(s);
+                continue;
+            }
+            for (std::uint32_t i = part.firstPosition[s]; i < part.firstPosition[s + 1]; ++i)
+                cover(part.positions[i]);
+        }
+        for (std::size_t i = 0; i < size && disjoint; ++i)
+            disjoint = slotHi[p][i] == slotLo[p][i] + 1;
+    }
+    Expansion result;
+    if (disjoint) {
+        // Each position of a tuple has one slot: a combination stands in the product of its
+        // slots' positions, and no two combinations share a tuple. The total is at most the
+        // crossjoin's size, which fits.
+        for (std::uint64_t key : keys) {
+            std::uint64_t product = 1;
+            for (std::size_t p = 0; p < n; ++p)
+                product *= positionsAt(p, slotAt(p, key));
+            result.count += product;
+        }
+        if (result.count > limit)
+            return result;
+        result.count = 0;
+    }
+
+    // One position of the first set at a time: the combinations whose first slot it covers
+    // are a range of the ascending keys; their tuples of the other sets' positions are made,
+    // sorted and made unique.
+    std::vector<std::uint64_t> rest;
+    const auto expand = [&](const auto &self, std::size_t p, std::uint64_t key,
+                            std::uint64_t sum) -> void {
+        if (p == n) {
+            rest.push_back(sum);
+            return;
+        }
+        const JoinPart &part = plan.parts[p];
+        const std::uint32_t slot = slotAt(p, key);
+        if (part.oneToOne) {
+            self(self, p + 1, key, sum + slot * part.positionStride);
+            return;
+        }
+        for (std::uint32_t i = part.firstPosition[slot]; i < part.firstPosition[slot + 1]; ++i)
+            self(self, p + 1, key, sum + part.positions[i] * part.positionStride);
+    };
+    const JoinPart &first = plan.parts[0];
+    std::uint32_t madeLo = outside;
+    std::uint32_t madeHi = outside;
+    bool listing = true;
+    for (std::size_t position = 0; position < parts[0].size(); ++position) {
+        const std::uint32_t lo = slotLo[0][position];
+        const std::uint32_t hi = slotHi[0][position];
+        if (lo == outside)
+            continue;
+        if (lo != madeLo || hi != madeHi) {
+            // The same slots as the position before (a repeated member): the same tuples.
+            madeLo = lo;
+            madeHi = hi;
+            rest.clear();
+            const auto begin = std::lower_bound(keys.begin(), keys.end(), lo * first.stride);
+            const auto end = std::lower_bound(begin, keys.end(), hi * first.stride);
+            std::size_t compacted = 0;
+            for (auto key = begin; key != end; ++key) {
+                // One combination's tuples are distinct: more than the limit is a refusal.
+                std::uint64_t product = 1;
+                for (std::size_t p = 1; p < n; ++p)
+                    product *= positionsAt(p, slotAt(p, *key));
+                if (product > limit)
+                    return {limit, false};
+                expand(expand, 1, *key, 0);
+                if (rest.size() >= 2 * compacted + (std::size_t(1) << 20)) {
+                    sortUnique(rest);
+                    compacted = rest.size();
+                    if (compacted > limit)
+                        return {limit, false};
+                }
+            }
+            sortUnique(rest);
+        }
+        result.count += rest.size();
+        if (listing && result.count > limit) {
+            listing = false;
+            std::vector<Mem>().swap(out.members());
+        }
+        if (!listing)
+            continue;
+        const Mem head = parts[0].member(position, 0);
+        for (std::uint64_t key : rest) {
+            out.appendMember(head);
+            for (std::size_t p = 1; p < n; ++p) {
+                const std::uint64_t stride = plan.parts[p].positionStride;
+                out.appendMember(parts[p].member(std::size_t((key / stride) % parts[p].size()), 0));
+            }
+        }
+    }
+    return result;
+}
+
+// Per measure: the column, and per cell its sum (of whole numbers where the column has a
+// wholeScale), least and greatest value, and count of facts with a value.
+struct Sums
+{
+    const ValueColumn *column;
+    Aggregator aggregator;
+    double scale;
+    std::vector<double> sums;          // Sum, Avg
+    std::vector<double> lo, hi;        // Min, Max
+    std::vector<std::uint32_t> values; // facts with a value
+};
+
+struct Totals
+{
+    std::vector<std::uint32_t> rows; // facts per cell
+    std::vector<Sums> sums;
+};
+
+// Gives each measure of `to` the arrays of `n` empty cells that its aggregator needs.
+void sizeTotals(Totals &to, std::size_t n)
+{
+    to.rows.assign(n, 0);
+    for (Sums &s : to.sums) {
+        if (s.aggregator == Aggregator::Sum || s.aggregator == Aggregator::Avg)
+            s.sums.assign(n, 0.0);
+        if (s.aggregator == Aggregator::Min)
+            s.lo.assign(n, std::numeric_limits<double>::infinity());
+        if (s.aggregator == Aggregator::Max)
+            s.hi.assign(n, -std::numeric_limits<double>::infinity());
+        if (!s.column->nullBits.empty())
+            s.values.assign(n, 0);
+    }
+}
+
+// Adds cells [begin, end) of `from` into those of `to`.
+void addTotals(const Totals &from, std::size_t begin, std::size_t end, Totals &to)
+{
+    for (std::size_t i = begin; i < end; ++i)
+        to.rows[i] += from.rows[i];
+    for (std::size_t m = 0; m < to.sums.size(); ++m) {
+        Sums &t = to.sums[m];
+        const Sums &f = from.sums[m];
+        for (std::size_t i = begin; i < end && !t.sums.empty(); ++i)
+            t.sums[i] += f.sums[i];
+        for (std::size_t i = begin; i < end && !t.values.empty(); ++i)
+            t.values[i] += f.values[i];
+        for (std::size_t i = begin; i < end && !t.lo.empty(); ++i)
+            t.lo[i] = std::min(t.lo[i], f.lo[i]);
+        for (std::size_t i = begin; i < end && !t.hi.empty(); ++i)
+            t.hi[i] = std::max(t.hi[i], f.hi[i]);
+    }
+}
+
+// Adds the facts at rows base + `rows` (ascending) into the cells of `to` at their `cells`: each
+// measure in a loop of its own.
+void addKept(std::size_t base, const std::uint32_t *rows, const std::uint32_t *cells, std::size_t n,
+             Totals &to)
+{
+    for (std::size_t j = 0; j < n; ++j)
+        ++to.rows[cells[j]];
+    for (Sums &s : to.sums) {
+        const ValueColumn &column = *s.column;
+        if (!s.values.empty()) {
+            for (std::size_t j = 0; j < n; ++j)
+                s.values[cells[j]] += column.isNull(base + rows[j]) ? 0 : 1;
+        }
+        if (column.values.empty())
+            continue;
+        const double *v = column.values.data();
+        // A NULL is 0 in the column: it adds nothing.
+        if (!s.sums.empty() && s.scale > 1) {
+            for (std::size_t j = 0; j < n; ++j)
+                s.sums[cells[j]] += wholeNumber(v[base + rows[j]], s.scale);
+        } else if (!s.sums.empty()) {
+            for (std::size_t j = 0; j < n; ++j)
+                s.sums[cells[j]] += v[base + rows[j]];
+        }
+        if (s.lo.empty() && s.hi.empty())
+            continue;
+        const bool nulls = !column.nullBits.empty();
+        for (std::size_t j = 0; j < n; ++j) {
+            if (nulls && column.isNull(base + rows[j]))
+                continue;
+            if (!s.lo.empty())
+                s.lo[cells[j]] = std::min(s.lo[cells[j]], v[base + rows[j]]);
+            if (!s.hi.empty())
+                s.hi[cells[j]] = std::max(s.hi[cells[j]], v[base + rows[j]]);
+        }
+    }
+}
+
+// Adds the facts of a bucket of `kept`, thread after thread, into `to`: in the order of their
+// rows.
+template <typename IndexOf>
+void addBucket(const KeptFacts &kept, std::size_t bucket, std::size_t threads,
+               const IndexOf &indexOf, Totals &to)
+{
+    std::uint32_t cells[blockRows];
+    for (std::size_t t = 0; t < threads; ++t) {
+        const std::vector<std::uint64_t> &keys = kept.keys[t * kept.buckets + bucket];
+        const std::vector<std::uint32_t> &rows = kept.rows[t * kept.buckets + bucket];
+        for (std::size_t i = 0; i < keys.size(); i += blockRows) {
+            const std::size_t n = std::min(blockRows, keys.size() - i);
+            for (std::size_t j = 0; j < n; ++j)
+                cells[j] = std::uint32_t(indexOf(keys[i + j]));
+            addKept(0, rows.data() + i, cells, n, to);
+        }
+    }
+}
+
+// Adds the facts that the plan keeps with keys in [lo, hi) into `to`, reading every fact.
+template <typename IndexOf>
+void addRange(const JoinPlan &plan, std::size_t rowCount, std::uint64_t lo, std::uint64_t hi,
+              const IndexOf &indexOf, Totals &to)
+{
+    std::uint64_t key[blockRows];
+    std::uint32_t pick[blockRows];
+    std::uint32_t cells[blockRows];
+    for (std::size_t row0 = 0; row0 < rowCount; row0 += blockRows) {
+        const std::size_t found =
+            keysOfBlock(plan, row0, std::min(blockRows, rowCount - row0), key, pick);
+        std::size_t n = 0;
+        for (std::size_t j = 0; j < found; ++j) {
+            pick[n] = pick[j];
+            key[n] = key[j];
+            n += key[j] >= lo && key[j] < hi;
+        }
+        for (std::size_t j = 0; j < n; ++j)
+            cells[j] = std::uint32_t(indexOf(key[j]));
+        addKept(row0, pick, cells, n, to);
+    }
+}
+
+// The keys with a fact, and the totals of their cells into `totals` (whose measures are set),
+// found in one pass over the facts for a small grid: each thread adds its range of facts into a
+// cell for every combination, the threads' cells are added together and those with a fact kept.
+std::vector<std::uint64_t> keysAndTotals(const JoinPlan &plan, std::size_t rowCount,
+                                         std::size_t threads, Totals &totals)
+{
+    const std::size_t grid = std::size_t(plan.grid);
+    std::vector<Totals> parts(threads);
+    parallelRanges(threads, rowCount, [&](std::size_t t, std::size_t begin, std::size_t end) {
+        Totals &part = parts[t];
+        for (const Sums &s : totals.sums)
+            part.sums.push_back({s.column, s.aggregator, s.scale, {}, {}, {}, {}});
+        sizeTotals(part, grid);
+        std::uint64_t key[blockRows];
+        std::uint32_t pick[blockRows];
+        std::uint32_t cells[blockRows];
+        for (std::size_t row0 = begin; row0 < end; row0 += blockRows) {
+            const std::size_t kept =
+                keysOfBlock(plan, row0, std::min(blockRows, end - row0), key, pick);
+            for (std::size_t j = 0; j < kept; ++j)
+                cells[j] = std::uint32_t(key[j]);
+            addKept(row0, pick, cells, kept, part);
+        }
+    });
+    Totals &all = parts[0];
+    if (threads > 1) {
+        parallelRanges(threads, grid, [&](std::size_t, std::size_t begin, std::size_t end) {
+            for (std::size_t t = 1; t < threads; ++t)
+                addTotals(parts[t], begin, end, all);
+        });
+    }
+    std::vector<std::uint64_t> keys;
+    for (std::size_t k = 0; k < grid; ++k) {
+        if (all.rows[k] != 0)
+            keys.push_back(k);
+    }
+    sizeTotals(totals, keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::size_t k = std::size_t(keys[i]);
+        totals.rows[i] = all.rows[k];
+        for (std::size_t m = 0; m < totals.sums.size(); ++m) {
+            Sums &to = totals.sums[m];
+            const Sums &from = all.sums[m];
+            if (!to.sums.empty())
+                to.sums[i] = from.sums[k];
+            if (!to.values.empty())
+                to.values[i] = from.values[k];
+            if (!to.lo.empty())
+                to.lo[i] = from.lo[k];
+            if (!to.hi.empty())
+                to.hi[i] = from.hi[k];
+        }
+    }
     return keys;
 }
 
@@ -376,8 +806,6 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     // Position keys must fit in 64 bits.
     if (candidates > double(std::uint64_t(1) << 62))
         return false;
-    if (std::any_of(m_consumed.begin(), m_consumed.end(), [](std::uint8_t c) { return c != 0; }))
-        return false;
     const auto emptyResult = [&] {
         out = TupleList(hierarchies);
         return true;
@@ -409,9 +837,13 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
             continue;
         std::vector<Mem> &members = context[std::size_t(h)];
         if (!fromOver[std::size_t(h)]) {
-            const Mem m = m_members[std::size_t(h)];
+            Mem m = m_members[std::size_t(h)];
             if (m.isNull())
                 return emptyResult(); // cellValue: a null member makes every cell empty
+            // A calculated member whose formula is being evaluated stands aside: the cell is
+            // read at the hierarchy's default member (see cellValue).
+            if (m_consumed[std::size_t(h)] && m.isCalculated())
+                m = defaultMember(h);
             members.push_back(m);
         }
         if (members.empty())
@@ -569,96 +1001,72 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     if (grid > double(std::uint64_t(1) << 62))
         return false;
 
-    const std::vector<std::uint64_t> keys =
-        factKeys(plan, facts, m_limits.threads, m_limits.rowsPerThread);
-    ++m_state.stats.passes;
-    m_state.stats.factsRead += std::int64_t(facts.rowCount);
-
+    // The cells' stored measures are added up here when each crossjoined set holds disjoint
+    // members and every other hierarchy stands at one member (distinct counts are left to the
+    // aggregator).
     const bool oneToOne = std::all_of(plan.parts.begin(), plan.parts.end(),
                                       [](const JoinPart &p) { return p.oneToOne; });
-    out = TupleList(hierarchies);
-    if (oneToOne) {
-        checkSize(keys.size(), at);
-        std::vector<Mem> &members = out.members();
-        members.resize(keys.size() * plan.parts.size());
-        Mem *to = members.data();
-        for (std::uint64_t key : keys) {
-            for (std::size_t p = 0; p < plan.parts.size(); ++p) {
-                const JoinPart &part = plan.parts[p];
-                *to++ = parts[p].member(std::size_t((key / part.stride) % part.slotCount), 0);
-            }
-        }
-    } else {
-        // Each slot combination stands in every tuple of the positions that hold its slots.
-        std::vector<std::uint64_t> tuples;
-        std::size_t compacted = 0;
-        for (std::uint64_t key : keys) {
-            const auto expand = [&](const auto &self, std::size_t p, std::uint64_t sum) -> void {
-                if (p == plan.parts.size()) {
-                    tuples.push_back(sum);
-                    return;
-                }
-                const JoinPart &part = plan.parts[p];
-                const std::uint32_t slot = std::uint32_t((key / part.stride) % part.slotCount);
-                if (part.oneToOne) {
-                    self(self, p + 1, sum + slot * part.positionStride);
-                    return;
-                }
-                for (std::uint32_t i = part.firstPosition[slot]; i < part.firstPosition[slot + 1];
-                     ++i)
-                    self(self, p + 1, sum + part.positions[i] * part.positionStride);
-            };
-            expand(expand, 0, 0);
-            if (tuples.size() >= 2 * compacted + (std::size_t(1) << 20)) {
-                sortUnique(tuples);
-                compacted = tuples.size();
-                checkSize(tuples.size(), at);
-            }
-        }
-        sortUnique(tuples);
-        checkSize(tuples.size(), at);
-        out.reserve(tuples.size());
-        for (std::uint64_t key : tuples) {
-            for (std::size_t p = 0; p < plan.parts.size(); ++p) {
-                const std::uint64_t stride = plan.parts[p].positionStride;
-                out.appendMember(parts[p].member(std::size_t((key / stride) % parts[p].size()), 0));
-            }
-        }
-        return true;
-    }
-    if (!prefill || keys.empty())
-        return true;
-
-    // The cells' stored measures, added up in a second pass over the same facts. Distinct
-    // counts are left to the aggregator.
     JoinCells cells;
-    struct Sums
-    {
-        const ValueColumn *column;
-        Aggregator aggregator;
-        std::vector<double> sums;          // Sum, Avg
-        std::vector<double> lo, hi;        // Min, Max
-        std::vector<std::uint32_t> values; // facts with a value
-    };
-    std::vector<Sums> sums;
+    Totals totals;
+    std::vector<Sums> &sums = totals.sums;
     for (std::int32_t id : measures) {
         const MeasureStore &measure = m_cube.measures[std::size_t(id)];
         if (measure.aggregator == Aggregator::DistinctCount)
             continue;
         cells.measures.push_back(id);
-        Sums s{&facts.values[std::size_t(measure.valueColumn)], measure.aggregator, {}, {}, {}, {}};
-        if (measure.aggregator == Aggregator::Sum || measure.aggregator == Aggregator::Avg)
-            s.sums.assign(keys.size(), 0.0);
-        if (measure.aggregator == Aggregator::Min)
-            s.lo.assign(keys.size(), std::numeric_limits<double>::infinity());
-        if (measure.aggregator == Aggregator::Max)
-            s.hi.assign(keys.size(), -std::numeric_limits<double>::infinity());
-        if (!s.column->nullBits.empty())
-            s.values.assign(keys.size(), 0);
-        sums.push_back(std::move(s));
+        const ValueColumn &column = facts.values[std::size_t(measure.valueColumn)];
+        sums.push_back({&column, measure.aggregator, column.wholeScale, {}, {}, {}, {}});
     }
-    if (sums.empty())
+    prefill = prefill && oneToOne && !sums.empty();
+    // A small grid: its cells are added up in the pass that finds them, a set of cells per
+    // thread, added together afterwards. That keeps a sum the same on any number of threads
+    // only when it adds whole numbers.
+    const std::size_t threads =
+        threadsFor(facts.rowCount, m_limits.threads, m_limits.rowsPerThread);
+    const bool whole = std::all_of(sums.begin(), sums.end(), [](const Sums &s) {
+        return s.scale > 0 || s.column->values.empty()
+               || (s.aggregator != Aggregator::Sum && s.aggregator != Aggregator::Avg);
+    });
+    const bool onePass =
+        prefill && plan.grid * threads <= (std::uint64_t(1) << 22) && (threads == 1 || whole);
+    // Otherwise the facts kept are recorded for the second pass.
+    KeptFacts kept;
+    kept.record = prefill && !onePass;
+    const std::vector<std::uint64_t> keys =
+        onePass ? keysAndTotals(plan, facts.rowCount, threads, totals)
+                : factKeys(plan, facts, m_limits.threads, m_limits.rowsPerThread, kept,
+                           prefill ? &cells.words : nullptr);
+    ++m_state.stats.passes;
+    m_state.stats.factsRead += std::int64_t(facts.rowCount);
+
+    out = TupleList(hierarchies);
+    if (!oneToOne) {
+        const Expansion found = expandPositions(
+            plan, parts, keys, std::uint64_t(std::max<std::int64_t>(0, m_limits.cellLimit)), out);
+        if (!found.finished)
+            refuseSize(at);
+        checkSize(found.count, at);
         return true;
+    }
+    checkSize(keys.size(), at);
+    // The tuples in parallel, each thread those of a range of keys.
+    const std::size_t arity = plan.parts.size();
+    std::vector<Mem> &members = out.members();
+    members.resize(keys.size() * arity);
+    const std::size_t builders =
+        threadsFor(keys.size(), m_limits.threads, m_limits.tuplesPerThread());
+    parallelRanges(builders, keys.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+        Mem *to = members.data() + begin * arity;
+        for (std::size_t k = begin; k < end; ++k) {
+            for (std::size_t p = 0; p < arity; ++p) {
+                const JoinPart &part = plan.parts[p];
+                *to++ = parts[p].member(std::size_t((keys[k] / part.stride) % part.slotCount), 0);
+            }
+        }
+    });
+    if (!prefill || keys.empty())
+        return true;
+
     cells.fixed.assign(std::size_t(m_hierarchyCount), -1);
     for (int h = 1; h < m_hierarchyCount; ++h) {
         if (partOf[std::size_t(h)] < 0)
@@ -673,94 +1081,81 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
             slotOf[std::size_t(set.member(p, 0).id)] = std::uint32_t(p);
         cells.slotOf.push_back(std::move(slotOf));
     }
-    if (plan.grid <= bitmapLimit(facts.rowCount)) {
-        cells.bits.assign(std::size_t((plan.grid + 63) / 64), 0);
+    if (onePass) {
+        // A small grid: its bitmap from the keys.
+        cells.words.assign(std::size_t((plan.grid + 63) / 64), {0, 0});
         for (std::uint64_t key : keys)
-            cells.bits[std::size_t(key >> 6)] |= std::uint64_t(1) << (key & 63);
-        cells.rank.resize(cells.bits.size());
-        std::uint32_t before = 0;
-        for (std::size_t w = 0; w < cells.bits.size(); ++w) {
-            cells.rank[w] = before;
-            before += std::uint32_t(std::popcount(cells.bits[w]));
+            cells.words[std::size_t(key >> 6)].bits |= std::uint64_t(1) << (key & 63);
+        std::uint64_t before = 0;
+        for (JoinCells::Word &word : cells.words) {
+            word.before = before;
+            before += std::uint64_t(std::popcount(word.bits));
         }
-    } else {
+    } else if (cells.words.empty()) {
         cells.keys = keys;
     }
-    // Each thread adds up the cells of one range of keys, reading every fact: a cell's facts
-    // are added in the order of their rows, whatever the number of threads.
-    std::vector<std::uint32_t> rowsIn(keys.size(), 0);
-    const auto addFact = [&](std::size_t row, std::size_t i) {
-        ++rowsIn[i];
-        for (Sums &s : sums) {
-            if (!s.values.empty()) {
-                if (s.column->isNull(row))
-                    continue;
-                ++s.values[i];
-            }
-            if (s.column->values.empty())
-                continue;
-            const double v = s.column->values[row];
-            if (!s.sums.empty())
-                s.sums[i] += v;
-            if (!s.lo.empty())
-                s.lo[i] = std::min(s.lo[i], v);
-            if (!s.hi.empty())
-                s.hi[i] = std::max(s.hi[i], v);
+    if (!onePass) {
+        // A second pass; a cell's facts are added in the order of their rows, whatever the
+        // number of threads.
+        sizeTotals(totals, keys.size());
+        const auto indexOf = [&cells](std::uint64_t key) { return cells.indexOf(key); };
+        if (kept.record) {
+            // Each thread adds up the facts of one bucket of keys: cells of its own.
+            parallelRanges(kept.buckets, kept.buckets,
+                           [&](std::size_t, std::size_t begin, std::size_t end) {
+                               for (std::size_t b = begin; b < end; ++b)
+                                   addBucket(kept, b, kept.buckets, indexOf, totals);
+                           });
+        } else {
+            // Each thread adds up the cells of one range of keys, reading every fact.
+            const std::size_t ranges = keys.size() < threads ? 1 : threads;
+            parallelRanges(ranges, keys.size(),
+                           [&](std::size_t, std::size_t first, std::size_t end) {
+                               const std::uint64_t lo = keys[first];
+                               const std::uint64_t hi = end < keys.size() ? keys[end] : plan.grid;
+                               addRange(plan, facts.rowCount, lo, hi, indexOf, totals);
+                           });
         }
-    };
-    const auto addUp = [&](std::size_t first, std::size_t end) {
-        const std::uint64_t lo = keys[first];
-        const std::uint64_t hi = end < keys.size() ? keys[end] : plan.grid;
-        forKeptFacts(plan, 0, facts.rowCount, [&](std::size_t row, std::uint64_t key) {
-            if (key < lo || key >= hi)
-                return;
-            addFact(row, cells.indexOf(key));
-        });
-    };
-    const std::size_t threads =
-        std::clamp<std::size_t>(facts.rowCount / std::max<std::size_t>(1, m_limits.rowsPerThread),
-                                1, std::size_t(std::max(1, m_limits.threads)));
-    if (threads == 1 || keys.size() < threads) {
-        addUp(0, keys.size());
-    } else {
-        std::vector<std::thread> workers;
-        for (std::size_t t = 0; t < threads; ++t) {
-            workers.emplace_back(addUp, keys.size() * t / threads, keys.size() * (t + 1) / threads);
-        }
-        for (std::thread &w : workers)
-            w.join();
+        ++m_state.stats.passes;
+        m_state.stats.factsRead += std::int64_t(facts.rowCount);
     }
-    ++m_state.stats.passes;
-    m_state.stats.factsRead += std::int64_t(facts.rowCount);
+    const std::vector<std::uint32_t> &rowsIn = totals.rows;
 
+    const std::size_t converters =
+        threadsFor(keys.size(), m_limits.threads, m_limits.tuplesPerThread());
     for (const Sums &s : sums) {
         std::vector<CellValue> values(keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            const std::uint32_t count = s.values.empty() ? rowsIn[i] : s.values[i];
-            CellValue cell;
-            switch (s.aggregator) {
-            case Aggregator::Sum:
-                cell = {s.sums[i], count == 0};
-                break;
-            case Aggregator::Count:
-                cell = {double(count), rowsIn[i] == 0};
-                break;
-            case Aggregator::Min:
-                cell = {s.lo[i], count == 0};
-                break;
-            case Aggregator::Max:
-                cell = {s.hi[i], count == 0};
-                break;
-            case Aggregator::Avg:
-                cell = {count == 0 ? 0.0 : s.sums[i] / double(count), count == 0};
-                break;
-            case Aggregator::DistinctCount:
-                break;
-            }
-            if (cell.empty)
-                cell.value = 0;
-            values[i] = cell;
-        }
+        parallelRanges(
+            converters, keys.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
+                for (std::size_t i = begin; i < end; ++i) {
+                    const std::uint32_t count = s.values.empty() ? rowsIn[i] : s.values[i];
+                    CellValue cell;
+                    switch (s.aggregator) {
+                    case Aggregator::Sum:
+                        cell = {s.scale > 0 ? s.sums[i] / s.scale : s.sums[i], count == 0};
+                        break;
+                    case Aggregator::Count:
+                        cell = {double(count), rowsIn[i] == 0};
+                        break;
+                    case Aggregator::Min:
+                        cell = {s.lo[i], count == 0};
+                        break;
+                    case Aggregator::Max:
+                        cell = {s.hi[i], count == 0};
+                        break;
+                    case Aggregator::Avg: {
+                        const double sum = s.scale > 0 ? s.sums[i] / s.scale : s.sums[i];
+                        cell = {count == 0 ? 0.0 : sum / double(count), count == 0};
+                        break;
+                    }
+                    case Aggregator::DistinctCount:
+                        break;
+                    }
+                    if (cell.empty)
+                        cell.value = 0;
+                    values[i] = cell;
+                }
+            });
         cells.values.push_back(std::move(values));
     }
     m_state.stats.cellsLoaded += std::int64_t(keys.size() * sums.size());
@@ -768,15 +1163,16 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     if (m_joinCells.size() >= 4)
         m_joinCells.erase(m_joinCells.begin());
     m_joinCells.push_back(std::move(cells));
+    ++m_joinCellsMade;
     return true;
 }
 
 std::size_t JoinCells::indexOf(std::uint64_t key) const
 {
-    if (!bits.empty()) {
+    if (!words.empty()) {
+        const Word &word = words[std::size_t(key >> 6)];
         const std::uint64_t below = (std::uint64_t(1) << (key & 63)) - 1;
-        return rank[std::size_t(key >> 6)]
-               + std::size_t(std::popcount(bits[std::size_t(key >> 6)] & below));
+        return std::size_t(word.before) + std::size_t(std::popcount(word.bits & below));
     }
     return std::size_t(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
 }
@@ -800,8 +1196,8 @@ const CellValue *JoinCells::find(const std::int32_t *key) const
         gridKey += std::uint64_t(slot[std::size_t(id)]) * strides[p];
     }
     // A combination without a fact is an empty cell.
-    if (!bits.empty()) {
-        if (!((bits[std::size_t(gridKey >> 6)] >> (gridKey & 63)) & 1))
+    if (!words.empty()) {
+        if (!((words[std::size_t(gridKey >> 6)].bits >> (gridKey & 63)) & 1))
             return &empty;
     } else if (!std::binary_search(keys.begin(), keys.end(), gridKey)) {
         return &empty;

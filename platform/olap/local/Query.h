@@ -20,10 +20,14 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace platform::olap::local::engine {
@@ -54,6 +58,12 @@ struct QueryLimits
     int threads = 1;
     std::size_t rowsPerThread = std::size_t(1) << 20;
     bool factJoin = true; // NON EMPTY crossjoins found from the facts (NonEmptyJoin.cpp)
+
+    // Fewer tuples or cells than this per thread are not worth another thread.
+    std::size_t tuplesPerThread() const
+    {
+        return std::max<std::size_t>(1, std::min(rowsPerThread, std::size_t(1) << 13));
+    }
 };
 
 // What an expression denotes, as far as the statement's text tells.
@@ -162,6 +172,43 @@ inline std::size_t clampCount(double n, std::size_t limit)
     return std::size_t(n);
 }
 
+// Runs work(t, begin, end) on `threads` threads (the calling one among them), each on its share
+// of [0, count). An exception in any of them (a failed allocation) is thrown here once they
+// have all ended; a thread that cannot be started leaves its share to the calling thread.
+template <typename W>
+void parallelRanges(std::size_t threads, std::size_t count, const W &work)
+{
+    threads = std::max<std::size_t>(1, threads);
+    if (threads == 1) {
+        work(std::size_t(0), std::size_t(0), count);
+        return;
+    }
+    std::vector<std::exception_ptr> errors(threads);
+    const auto run = [&](std::size_t t) {
+        try {
+            work(t, count * t / threads, count * (t + 1) / threads);
+        } catch (...) {
+            errors[t] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    std::size_t started = 1;
+    try {
+        for (; started < threads; ++started)
+            workers.emplace_back(run, started);
+    } catch (const std::system_error &) {
+    }
+    run(0);
+    for (std::size_t t = started; t < threads; ++t)
+        run(t);
+    for (std::thread &w : workers)
+        w.join();
+    for (const std::exception_ptr &error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+}
+
 struct LevelRef
 {
     int hierarchy = -1;
@@ -189,9 +236,14 @@ struct JoinCells
     std::vector<int> hierarchies;    // the crossjoined ones
     std::vector<std::vector<std::uint32_t>> slotOf; // per crossjoined hierarchy: member -> slot
     std::vector<std::uint64_t> strides;             // of the slots in a key
-    // The keys with a fact: a bitmap with the count of bits before each word, or ascending.
-    std::vector<std::uint64_t> bits;
-    std::vector<std::uint32_t> rank;
+    // The keys with a fact: a bitmap, each word with the count of bits before it (one cache
+    // line holds both), or ascending.
+    struct Word
+    {
+        std::uint64_t bits;
+        std::uint64_t before;
+    };
+    std::vector<Word> words;
     std::vector<std::uint64_t> keys;
     std::vector<std::int32_t> measures;
     std::vector<std::vector<CellValue>> values; // per measure, per key with a fact
@@ -289,6 +341,8 @@ private:
     std::vector<Value> valuesOf(const TupleList &set, int expression, int iteratedSet);
     void checkSameHierarchies(const TupleList &a, const TupleList &b, const Expr &at) const;
     void checkSize(std::uint64_t tuples, const Expr &at) const;
+    // Refuses a set whose count was left unfinished past the limit.
+    [[noreturn]] void refuseSize(const Expr &at) const;
     int timeHierarchy(const Expr &at) const;
     LevelRef levelOfType(int h, LevelType type, const Expr &at) const;
 
@@ -301,6 +355,7 @@ private:
 
     // --- running (QueryRun.cpp)
     void evaluateCells(CellsetData &data);
+    bool cellsFromJoin(CellsetData &data);
     void dropEmpty(CellsetData &data);
     void fillAxes(CellsetData &data) const;
     void loadPending();
@@ -337,6 +392,11 @@ private:
     KeyTable<char> m_pending;
     std::int64_t m_misses = 0;
     std::vector<JoinCells> m_joinCells; // the latest few
+    std::uint64_t m_joinCellsMade = 0;
+    // The axis found from the facts with the latest JoinCells, its tuple i at their key i (-1:
+    // none), and m_joinCellsMade then.
+    int m_joinedAxis = -1;
+    std::uint64_t m_joinedMade = 0;
 
     // Results.
     std::vector<TupleList> m_axes;

@@ -245,6 +245,7 @@ CellsetData Query::run(const mdx::Statement &statement)
     }
     for (int round = 0;; ++round) {
         const std::int64_t misses = m_misses;
+        m_joinedAxis = -1;
         m_axes.assign(axisExprs.size(), TupleList());
         std::vector<std::vector<TupleList>> joinParts(axisExprs.size());
         for (std::size_t a = 0; a < axisExprs.size(); ++a) {
@@ -275,8 +276,12 @@ CellsetData Query::run(const mdx::Statement &statement)
             m_members = m_slicerMembers;
             std::fill(m_consumed.begin(), m_consumed.end(), 0);
             const Expr &at = m_exprs[std::size_t(axisExprs[a])];
+            const std::uint64_t made = m_joinCellsMade;
             if (!nonEmptyJoin(joinParts[a], over, at, m_axes[a]))
                 m_axes[a] = crossJoinAll(joinParts[a], at);
+            else if (m_joinCellsMade != made)
+                m_joinedAxis = int(a);
+            m_joinedMade = m_joinCellsMade;
         }
         if (m_misses == misses)
             break;
@@ -386,6 +391,8 @@ void Query::evaluateCells(CellsetData &data)
         return;
     if (m_emptySlicer)
         return; // a slicer of no tuple leaves every cell empty
+    if (cellsFromJoin(data))
+        return;
     const std::size_t axisCount = m_axes.size();
     std::vector<std::uint8_t> done(std::size_t(total), 0);
     for (int round = 0;; ++round) {
@@ -434,6 +441,66 @@ void Query::evaluateCells(CellsetData &data)
             throw Error(QStringLiteral("The cells depend on too many rounds of values"));
         loadPending();
     }
+}
+
+// Stored measures by the rows of an axis found from the facts whose cells were added up then:
+// the cells are read from those, row by row, as cellValue would find each of them.
+bool Query::cellsFromJoin(CellsetData &data)
+{
+    if (m_joinedAxis != 1 || m_joinedMade != m_joinCellsMade || m_axes.size() != 2
+        || m_joinCells.empty())
+        return false;
+    const JoinCells &cells = m_joinCells.back();
+    const TupleList &columns = m_axes[0];
+    const TupleList &rows = m_axes[1];
+    if (columns.arity() != 1 || columns.hierarchies()[0] != 0 || cells.values.empty()
+        || rows.size() != cells.values[0].size())
+        return false;
+    // Every other hierarchy at the stored member the cells were added up at.
+    for (int h = 1; h < m_hierarchyCount; ++h) {
+        const Mem m = m_slicerMembers[std::size_t(h)];
+        if (cells.fixed[std::size_t(h)] >= 0
+            && (!m.isStored() || m.id != cells.fixed[std::size_t(h)]))
+            return false;
+    }
+    std::vector<std::size_t> measureOf;
+    for (const Mem &m : columns.members()) {
+        const auto found = std::find(cells.measures.begin(), cells.measures.end(), m.id);
+        if (!m.isStored() || found == cells.measures.end())
+            return false;
+        measureOf.push_back(std::size_t(found - cells.measures.begin()));
+    }
+    // A cell's style comes from its measure only: no calculated member is in the context.
+    std::vector<std::uint32_t> styles;
+    for (const Mem &m : columns.members()) {
+        m_members = m_slicerMembers;
+        std::fill(m_consumed.begin(), m_consumed.end(), 0);
+        m_members[0] = m;
+        for (const Mem &r : rows.tuple(0))
+            m_members[std::size_t(r.hierarchy)] = r;
+        styles.push_back(cellStyle(data));
+    }
+    // The first row makes the styles' array if one is needed; the other rows are written in
+    // parallel, each thread its own.
+    const std::size_t width = columns.size();
+    const auto fill = [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t row = begin; row < end; ++row) {
+            for (std::size_t c = 0; c < width; ++c) {
+                const qint64 o = qint64(row * width + c);
+                const CellValue &cell = cells.values[measureOf[c]][row];
+                if (!cell.empty)
+                    data.setNumber(o, cell.value);
+                data.setStyle(o, styles[c]);
+            }
+        }
+    };
+    fill(0, 0, 1);
+    const std::size_t threads = std::clamp<std::size_t>(rows.size() / m_limits.tuplesPerThread(), 1,
+                                                        std::size_t(std::max(1, m_limits.threads)));
+    parallelRanges(
+        threads, rows.size() - 1,
+        [&](std::size_t t, std::size_t begin, std::size_t end) { fill(t, begin + 1, end + 1); });
+    return true;
 }
 
 void Query::dropEmpty(CellsetData &data)

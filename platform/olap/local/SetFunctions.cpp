@@ -66,6 +66,12 @@ void Query::checkSize(std::uint64_t tuples, const Expr &at) const
     }
 }
 
+void Query::refuseSize(const Expr &at) const
+{
+    fail(at, QStringLiteral("The set would hold more than the limit of %1 tuples")
+                 .arg(m_limits.cellLimit));
+}
+
 void Query::checkSameHierarchies(const TupleList &a, const TupleList &b, const Expr &at) const
 {
     if (a.arity() == 0 || b.arity() == 0 || a.hierarchies() == b.hierarchies())

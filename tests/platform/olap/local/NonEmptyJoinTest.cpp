@@ -1,7 +1,10 @@
 // NON EMPTY over crossjoins, found from the facts: the tuples and figures against SQL over the
-// sample cube's star schema; the same positions and cells, in the same order, as when every
-// candidate tuple is listed and evaluated (the engine's factJoin option off); crossjoins past
-// the tuple limit that answer now, and statements that still have to list too much.
+// sample cube's star schema, on an axis and inside calculated members and Generate; the same
+// positions and cells, in the same order, as when every candidate tuple is listed and evaluated
+// (the engine's factJoin option off), for chosen statements and for random ones; crossjoins past
+// the tuple limit that answer now, statements that still have to list too much, and sets of
+// repeated members refused by their count before they take memory; the same cell, to the last
+// digit, with and without NON EMPTY on any number of threads.
 
 #include "platform/olap/local/CubeBuilder.h"
 #include "platform/olap/local/CubeLoader.h"
@@ -19,6 +22,9 @@
 
 #include <cmath>
 #include <map>
+#include <random>
+
+#include <sys/resource.h>
 
 using namespace platform::olap;
 using namespace platform::olap::local;
@@ -136,6 +142,19 @@ const SqlCase sqlCases[] = {
      "[Customer].[Customer].Members) ON 1 FROM [Sales] WHERE ([Time].[2023])",
      "SELECT " PRODUCT_LEAF ", " CUSTOMER_LEAF ", SUM(unit_sales)" STAR
      "WHERE t.the_year = 2023 GROUP BY f.product_id, f.customer_id"},
+    {"Generate of NON EMPTY crossjoins, one per country",
+     "SELECT {[Measures].[Unit Sales]} ON 0, Generate([Store].[Country].Members, "
+     "NonEmptyCrossJoin({[Store].CurrentMember}, [Product].[Product].Members, "
+     "[Customer].[Customer].Members)) ON 1 FROM [Sales] WHERE ([Time].[2022])",
+     "SELECT " STORE_COUNTRY ", " PRODUCT_LEAF ", " CUSTOMER_LEAF ", SUM(unit_sales)" STAR
+     "WHERE t.the_year = 2022 GROUP BY 1, f.product_id, f.customer_id"},
+    // Inside the calculated measure the cell stands at the default measure, Unit Sales.
+    {"Count(NonEmptyCrossJoin(...)) in a calculated member, per country",
+     "WITH MEMBER [Measures].[Pairs] AS 'Count(NonEmptyCrossJoin([Product].[Product].Members, "
+     "[Customer].[Customer].Members))' SELECT {[Measures].[Pairs]} ON 0, "
+     "[Store].[Country].Members ON 1 FROM [Sales] WHERE ([Time].[2022])",
+     "SELECT " STORE_COUNTRY ", COUNT(DISTINCT f.product_id || '/' || f.customer_id)" STAR
+     "WHERE t.the_year = 2022 GROUP BY 1"},
     {"NonEmpty of a crossjoin over a measure",
      "SELECT {[Measures].[Store Cost]} ON 0, NonEmpty([Product].[Product].Members * "
      "[Customer].[Customer].Members, {[Measures].[Store Cost]}) ON 1 FROM [Sales] WHERE "
@@ -326,6 +345,250 @@ TEST_F(NonEmptyJoinTest, TheLimitHoldsForWhatIsListed)
         EXPECT_THAT(errorOf(s_sample, statement),
                     HasSubstr("The set would hold 15300000 tuples, more than the limit of "
                               "10000000"));
+    }
+}
+
+// The process's peak resident memory, in MB.
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+TEST_F(NonEmptyJoinTest, RepeatedMembersAreCountedBeforeTheyTakeMemory)
+{
+    // Sets of copies of one member: every combination of copies is a tuple of its own.
+    const auto copies = [](int n, const char *member) {
+        return "Generate(Head([Customer].[Customer].Members, " + std::to_string(n) + "), {" + member
+               + "}, ALL)";
+    };
+    struct Case
+    {
+        std::string statement;
+        std::int64_t limit;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY CROSSJOIN("
+             + copies(10000, "[Store].[USA]") + ", " + copies(10000, "[Product].[Drink]")
+             + ") ON 1 FROM [Sales]",
+         10'000'000, "The set would hold 100000000 tuples, more than the limit of 10000000"},
+        {"SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY " + copies(1000, "[Store].[USA]") + " * "
+             + copies(1000, "[Product].[Drink]") + " * "
+             + copies(1000, "[Promotion].[All Promotions]") + " ON 1 FROM [Sales]",
+         10'000'000, "The set would hold 1000000000 tuples, more than the limit of 10000000"},
+        // A member and its descendant, repeated: a fact in California stands in the tuples
+        // of both, counted a position of the first set at a time.
+        {"SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY CROSSJOIN(Generate(Head([Customer]."
+         "[Customer].Members, 2000), {[Store].[USA], [Store].[USA].[CA]}, ALL), "
+             + copies(2000, "[Product].[Drink]") + ") ON 1 FROM [Sales]",
+         1'000'000, "The set would hold 8000000 tuples, more than the limit of 1000000"},
+        // Past the limit within one combination of the other sets: the count is left
+        // unfinished.
+        {"SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY " + copies(10, "[Product].[Drink]")
+             + " * Generate(Head([Customer].[Customer].Members, 2000), {[Store].[USA], "
+               "[Store].[USA].[CA]}, ALL) * "
+             + copies(1000, "[Promotion].[All Promotions]") + " ON 1 FROM [Sales]",
+         1'000'000, "The set would hold more than the limit of 1000000 tuples"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        const double before = peakMegabytes();
+        EXPECT_THAT(errorOf(s_sample, c.statement.c_str(), true, c.limit), HasSubstr(c.message));
+        EXPECT_LT(peakMegabytes() - before, 150.0);
+    }
+    // Within the limit, the copies are listed as the full list has them.
+    const std::string within = "SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY CROSSJOIN("
+                               + copies(30, "[Store].[USA]")
+                               + ", {[Product].[Drink], "
+                                 "[Product].[Drink].[Beverages], [Product].[Drink]}) ON 1 "
+                                 "FROM [Sales]";
+    const CellsetData found = run(s_sample, within.c_str());
+    EXPECT_GT(found.axes[1].positionCount, 0);
+    EXPECT_EQ(found.axes[1].positionCount % 30, 0);
+    EXPECT_EQ(mdx_test::positions(found, 1, true),
+              mdx_test::positions(run(s_sample, within.c_str(), false), 1, true));
+}
+
+TEST_F(NonEmptyJoinTest, ARefusedCrossjoinOfFourNestedSetsStatesTheCountOfSql)
+{
+    // Each set holds members of two levels, one inside the other: a fact stands in several
+    // tuples. The count is that of SQL: per choice of levels, the combinations with a fact.
+    const char *statement =
+        "SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY CROSSJOIN(CROSSJOIN(CROSSJOIN("
+        "{[Product].[Department].Members, [Product].[Product].Members}, "
+        "{[Customer].[State].Members, [Customer].[Customer].Members}), "
+        "{[Store].[Country].Members, [Store].[Store].Members}), "
+        "{[Promotion].[Media Type].Members, [Promotion].[Promotion].Members}) ON 1 "
+        "FROM [Sales] WHERE ([Time].[2022].[Q1])";
+    const char *levels[4][2] = {
+        {"p.product_family || '/' || p.product_department", "f.product_id"},
+        {"c.country || '/' || c.state_province", "f.customer_id"},
+        {"s.store_country", "f.store_id"},
+        {"m.media_type", "f.promotion_id"},
+    };
+    std::string sql = "SELECT 'all', 0";
+    for (int choice = 0; choice < 16; ++choice) {
+        std::string keys;
+        for (int d = 0; d < 4; ++d)
+            keys += std::string(d > 0 ? " || '*' || " : "") + levels[d][(choice >> d) & 1];
+        sql += " UNION ALL SELECT 'all', COUNT(DISTINCT " + keys
+               + ")" STAR "JOIN promotion m USING (promotion_id) WHERE t.the_year = 2022 AND "
+                 "t.quarter = 'Q1'";
+    }
+    const std::string total = "SELECT 'all', SUM(n) FROM (SELECT 0 AS k, 0 AS n UNION ALL "
+                              "SELECT * FROM ("
+                              + sql + "))";
+    const double count = sqlRows(*s_path, total.c_str()).at("all");
+    ASSERT_GT(count, 12000); // more than any of the four sets holds
+    const CellsetData data = run(s_sample, statement);
+    EXPECT_EQ(data.axes[1].positionCount, qint64(count));
+    EXPECT_THAT(errorOf(s_sample, statement, true, 12000),
+                HasSubstr("The set would hold " + std::to_string(qint64(count))
+                          + " tuples, more than the limit of 12000"));
+}
+
+// Every cell's value to the last digit, empty ones as "-".
+std::vector<std::string> exactValues(const CellsetData &data)
+{
+    std::vector<std::string> values;
+    for (qint64 c = 0; c < data.cellCount(); ++c) {
+        const QVariant v = data.value(c);
+        values.push_back(v.isValid() ? QString::number(v.toDouble(), 'g', 17).toStdString()
+                                     : std::string("-"));
+    }
+    return values;
+}
+
+TEST_F(NonEmptyJoinTest, ACellReadsTheSameInEveryStatementOnAnyNumberOfThreads)
+{
+    // The same cells through the NON EMPTY path (which adds them up itself) and the aggregator,
+    // on one thread and on eight; prices are whole cents, so the sums are exact.
+    const QString statement = QStringLiteral(
+        "WITH MEMBER [Measures].[Sales Again] AS '[Measures].[Store Sales] * 1' SELECT "
+        "{[Measures].[Store Sales], [Measures].[Sales Again], [Measures].[Store Cost]} ON 0, "
+        "%1 CROSSJOIN([Product].[Category].Members, [Store].[Country].Members) ON 1 "
+        "FROM [Sales] WHERE ([Time].[2022])");
+    const QString everyFact = QStringLiteral(
+        "WITH MEMBER [Time].[Every Year] AS 'Aggregate([Time].[Year].Members)' "
+        "SELECT {[Measures].[Store Sales], [Measures].[Store Cost]} ON 0 FROM [Sales] "
+        "WHERE ([Time].[Every Year])");
+    const auto runOn = [&](const QString &text, int threads) {
+        EngineOptions options;
+        options.threads = threads;
+        options.rowsPerThread = 1000;
+        MdxEngine engine(s_sample, options);
+        return engine.execute(text);
+    };
+    // Prices are whole cents whether the facts were read from the rows or the column image.
+    const std::shared_ptr<const CubeFile> reopened = loadCubeFile(*s_path);
+    ASSERT_TRUE(reopened->cubes[0].facts.fromImage);
+    for (const CubeFile *file : {s_sample.get(), reopened.get()}) {
+        for (const ValueColumn &column : file->cubes[0].facts.values) {
+            SCOPED_TRACE(column.column.toStdString());
+            const double scale = !column.hasValues                              ? 0 // counted only
+                                 : column.column == QLatin1String("unit_sales") ? 1
+                                                                                : 100;
+            EXPECT_EQ(column.wholeScale, scale);
+        }
+    }
+    const CellsetData reference = runOn(statement.arg(QString()), 1);
+    // Every tuple has facts: the NON EMPTY result holds the same cells.
+    const std::vector<std::string> expected = exactValues(reference);
+    ASSERT_EQ(expected.size(), std::size_t(reference.axes[1].positionCount * 3));
+    const std::vector<std::string> total = exactValues(runOn(everyFact, 1));
+    for (int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        for (const QString &nonEmpty : {QString(), QStringLiteral("NON EMPTY")}) {
+            SCOPED_TRACE(nonEmpty.toStdString());
+            const CellsetData data = runOn(statement.arg(nonEmpty), threads);
+            EXPECT_EQ(mdx_test::positions(data, 1), mdx_test::positions(reference, 1));
+            EXPECT_EQ(exactValues(data), expected);
+        }
+        EXPECT_EQ(exactValues(runOn(everyFact, threads)), total);
+    }
+    // The calculated measure reads what the stored one does.
+    for (std::size_t i = 0; i < expected.size(); i += 3)
+        EXPECT_EQ(expected[i], expected[i + 1]);
+}
+
+// Random NON EMPTY crossjoins: found from the facts, the positions and cells of the full list.
+TEST_F(NonEmptyJoinTest, RandomCrossjoinsMatchTheFullList)
+{
+    const std::vector<std::vector<const char *>> sets = {
+        {"[Product].[Family].Members", "[Product].[Category].Members",
+         "Descendants([Product].[Drink], [Product].[Category], SELF_AND_BEFORE)",
+         "{[Product].[Food], [Product].[Drink], [Product].[Food]}",
+         "Head([Product].[Product].Members, 40)",
+         "Order([Product].[Department].Members, [Measures].[Unit Sales], BDESC)"},
+        {"[Customer].[Country].Members", "[Customer].[State].Members",
+         "Tail([Customer].[Customer].Members, 200)",
+         "{[Customer].[Mexico], Head([Customer].[City].Members, 5), [Customer].[Mexico]}"},
+        {"[Store].[Country].Members", "[Store].[City].Members", "[Store].[Store].Members",
+         "{[Store].[USA].[CA], [Store].[USA]}",
+         "Descendants([Store].[USA], [Store].[City], SELF_AND_AFTER)"},
+        {"[Promotion].[Media Type].Members", "Head([Promotion].[Promotion].Members, 20)"},
+        {"[Time].[Quarter].Members", "{[Time].[2022].[Q1], [Time].[2021], [Time].[2022].[Q1]}"},
+    };
+    const char *names[] = {"[Product]", "[Customer]", "[Store]", "[Promotion]", "[Time]"};
+    const char *slicers[] = {"[Time].[2022]", "[Promotion].[Radio]", "[Customer].[USA]",
+                             "[Store].[Canada]"};
+    const char *measures[] = {"{[Measures].[Unit Sales]}",
+                              "{[Measures].[Store Sales], [Measures].[Sales Count]}",
+                              "{[Measures].[Profit]}", "{[Measures].[Sales Again]}"};
+    std::mt19937 random(51);
+    const auto pick = [&](std::size_t n) {
+        return std::size_t(std::uniform_int_distribution<std::size_t>(0, n - 1)(random));
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::size_t> hierarchies = {0, 1, 2, 3, 4};
+        std::shuffle(hierarchies.begin(), hierarchies.end(), random);
+        hierarchies.resize(2 + pick(2));
+        std::string join;
+        const int form = int(pick(3));
+        for (std::size_t i = 0; i < hierarchies.size(); ++i) {
+            const std::vector<const char *> &choices = sets[hierarchies[i]];
+            const std::string set = choices[pick(choices.size())];
+            join = i == 0      ? set
+                   : form == 0 ? join + " * " + set
+                               : "CROSSJOIN(" + join + ", " + set + ")";
+        }
+        std::string axis =
+            (form == 2 ? "NonEmptyCrossJoin(" : "NON EMPTY {") + join + (form == 2 ? ")" : "}");
+        if (form == 2)
+            axis.replace(axis.find("CROSSJOIN("), 10, "");
+        std::string where;
+        const char *slicer = slicers[pick(std::size(slicers))];
+        bool slicerFree = true;
+        for (std::size_t h : hierarchies)
+            slicerFree = slicerFree && !std::string(slicer).starts_with(names[h]);
+        if (slicerFree && pick(2) == 0)
+            where = std::string(" WHERE (") + slicer + ")";
+        const std::string statement =
+            "WITH MEMBER [Measures].[Sales Again] AS '[Measures].[Store Sales] * 1' SELECT "
+            + std::string(measures[pick(std::size(measures))]) + " ON 0, " + axis
+            + " ON 1 FROM [Sales]" + where;
+        SCOPED_TRACE(statement);
+        std::string listedError;
+        std::string foundError;
+        CellsetData listed;
+        CellsetData found;
+        try {
+            listed = run(s_sample, statement.c_str(), false);
+        } catch (const platform::Error &error) {
+            listedError = error.description().toStdString();
+        }
+        try {
+            found = run(s_sample, statement.c_str(), true);
+        } catch (const platform::Error &error) {
+            foundError = error.description().toStdString();
+        }
+        ASSERT_EQ(foundError, listedError);
+        if (!listedError.empty())
+            continue;
+        EXPECT_EQ(mdx_test::positions(found, 1, true), mdx_test::positions(listed, 1, true));
+        EXPECT_EQ(mdx_test::values(found, true), mdx_test::values(listed, true));
     }
 }
 
