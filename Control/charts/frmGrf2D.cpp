@@ -624,10 +624,14 @@ void frmGrf2D::cargaMapaBN()
 void frmGrf2D::cargaMapa(const QString &archivo)
 {
     grf2d->setIsBatched(true);
+    QString reason;
     try {
-        pelmora::applyMapFile(grf2d->chartGroups().item(1), archivo);
+        pelmora::applyMapFile(grf2d->chartGroups().item(1), archivo, &reason);
     } catch (...) {
         // A map that cannot be applied stops quietly; the series coloured so far keep theirs.
     }
     grf2d->setIsBatched(false);
+    // A file that cannot be read (a pipe, a device, one too large) is told.
+    if (!reason.isEmpty())
+        platform::forms::msgBox(reason, platform::forms::OkOnly);
 }

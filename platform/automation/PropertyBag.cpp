@@ -1,14 +1,13 @@
 #include "platform/automation/PropertyBag.h"
 
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Files.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QSaveFile>
 
 #include <cmath>
 #include <limits>
@@ -241,17 +240,13 @@ void FilePropertyBag::storeValue(const QString &name, const QVariant &value)
 
 void FilePropertyBag::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("Cannot read the property file %1: %2").arg(path, file.errorString()));
+    const files::ReadResult read = files::readFile(path, files::kinds::propertyBag);
+    if (!read.ok())
+        throw Error(read.reason);
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         corrupt(path, parseError.errorString());
-    if (file.error() != QFileDevice::NoError)
-        throw Error(
-            QStringLiteral("Cannot read the property file %1: %2").arg(path, file.errorString()));
 
     const QJsonObject root = document.object();
     if (!document.isObject() || root.value(QLatin1String("format")).toString() != formatTag)
@@ -308,12 +303,9 @@ void FilePropertyBag::save(const QString &path) const
                            {QStringLiteral("version"), fileVersion},
                            {QStringLiteral("properties"), properties}};
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson()) < 0
-        || !file.commit()) {
-        throw Error(
-            QStringLiteral("Cannot write the property file %1: %2").arg(path, file.errorString()));
-    }
+    QString reason;
+    if (!files::writeFile(path, QJsonDocument(root).toJson(), &reason))
+        throw Error(reason);
 }
 
 } // namespace platform::automation
