@@ -216,7 +216,12 @@ private:
 // the system's reason (the save file's own text may be lost by the time it is read).
 bool replaceFile(const QString &path, const QByteArray &bytes, QString &reason)
 {
-    return files::writeFile(path, bytes, &reason);
+    files::PendingFile file(path);
+    if (file.open() && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    file.discard();
+    reason = file.cause();
+    return false;
 }
 
 // The files set aside and not yet taken, shared by every store of the process.
@@ -369,7 +374,7 @@ Status editRoot(const QString &directory, Root root, const Edit &edit)
     const QByteArray bytes = encode(loaded.top, root);
     QString reason;
     if (!replaceFile(path, bytes, reason)) {
-        report(QStringLiteral("Pelmora registry: %1").arg(reason));
+        report(QStringLiteral("Pelmora registry: cannot write %1: %2.").arg(path, reason));
         return WriteFault;
     }
     return Success;

@@ -234,8 +234,10 @@ void PendingFile::fail(int error)
 
 void PendingFile::fail(const QString &why)
 {
-    if (m_reason.isEmpty())
+    if (m_reason.isEmpty()) {
+        m_cause = why;
         m_reason = QStringLiteral("Cannot write the file %1: %2.").arg(m_target, why);
+    }
 }
 
 bool PendingFile::open(OpenMode)

@@ -35,7 +35,8 @@ inline constexpr Kind propertyBag{"property file", 16 * MiB};
 inline constexpr Kind netrc{".netrc file", 1 * MiB};
 inline constexpr Kind picture{"picture", 64 * MiB};
 inline constexpr Kind bootEntries{"boot entries file", 1 * MiB};
-inline constexpr Kind queryText{"query file", 16 * MiB};
+// The uninstaller's own program file, which carries its information at the end.
+inline constexpr Kind program{"program file", 256 * MiB};
 // A cube copied into the download cache: bounded by the download's own limits.
 inline constexpr Kind cubeCopy{"cube file", qint64(1) << 50};
 } // namespace kinds
@@ -99,6 +100,8 @@ public:
     void discard();
     // "Cannot write <file>: <reason>" after a failure.
     QString reason() const { return m_reason; }
+    // The cause alone ("File too large").
+    QString cause() const { return m_cause; }
     bool failed() const { return !m_reason.isEmpty(); }
 
 protected:
@@ -120,6 +123,7 @@ private:
     bool m_committed = false;
     bool m_createOnly = false;
     QString m_reason;
+    QString m_cause;
 };
 
 // Puts every file of `files` in place together: when any of them failed or cannot be put in
