@@ -275,6 +275,41 @@ TEST_F(FilesTable, AViewReplacedOnAFullDiskKeepsAllThreeOldFiles)
     EXPECT_EQ(entries(dir.path()), before);
 }
 
+// An export and the picture it refers to are put in place together: on a full disk neither a new
+// export nor its picture is left, and old ones stay byte for byte.
+TEST_F(FilesTable, AnExportAndItsPictureAreWrittenTogetherOrNotAtAll)
+{
+    const QString html = path(QStringLiteral("report.html"));
+    const QString jpeg = path(QStringLiteral("report.jpg"));
+    const auto exportBoth = [&] {
+        platform::printer::Printer printer;
+        printer.setExportFile(html);
+        printer.setExportFormat(platform::printer::Printer::Html);
+        return trapped([&] {
+            printer.startDoc();
+            printer.setText(QStringLiteral("Sales"));
+            printer.attachFile(jpeg, longText);
+            printer.endDoc();
+        });
+    };
+    const Outcome fresh = runLimited(1024, exportBoth);
+    EXPECT_FALSE(fresh.ok);
+    EXPECT_TRUE(fresh.said.contains(jpeg)) << fresh.said.toStdString();
+    EXPECT_EQ(entries(dir.path()), QStringList());
+
+    writeAll(html, "old export");
+    writeAll(jpeg, "old picture");
+    const Outcome limited = runLimited(1024, exportBoth);
+    EXPECT_FALSE(limited.ok);
+    EXPECT_EQ(readAll(html), "old export");
+    EXPECT_EQ(readAll(jpeg), "old picture");
+    EXPECT_EQ(entries(dir.path()), QStringList({"report.html", "report.jpg"}));
+
+    ASSERT_TRUE(exportBoth().ok);
+    EXPECT_EQ(readAll(jpeg), longText);
+    EXPECT_TRUE(readAll(html).contains("Sales"));
+}
+
 // A target whose own name is as long as the system allows still saves: the temporary name
 // beside it is short.
 TEST_F(FilesTable, ANameOfTheLongestLengthSaves)
