@@ -52,8 +52,8 @@ enum class HostText {
     HelpFailed,       // + help file
     SaveFailedBefore, // + file name + SaveFailedAfter
     SaveFailedAfter,
-    NoControl,        // + the reason
-    EventFailed,      // + the reason: an error that no procedure caught
+    NoControl,   // + the reason
+    EventFailed, // + the reason: an error that no procedure caught
 };
 // Spanish for language 1, English for any other.
 QString hostText(HostText text, int languageId);

@@ -192,8 +192,8 @@ void ByteString::toUpper()
 
 int ByteString::loadFile(const char *path, std::uint32_t offset, std::uint32_t maximum)
 {
-    const std::unique_ptr<QIODevice> file = platform::files::openForReading(
-        QFile::decodeName(path), platform::files::kinds::program);
+    const std::unique_ptr<QIODevice> file =
+        platform::files::openForReading(QFile::decodeName(path), platform::files::kinds::program);
     if (!file)
         return -3;
     const qint64 size = file->size();

@@ -258,14 +258,13 @@ InfoStatus readUninstallInformation(const char *bytes, std::size_t size, Uninsta
 
 InfoStatus loadUninstallInformation(const char *path, UninstallInformation &info)
 {
-    const std::unique_ptr<QIODevice> file = platform::files::openForReading(
-        QFile::decodeName(path), platform::files::kinds::program);
+    const std::unique_ptr<QIODevice> file =
+        platform::files::openForReading(QFile::decodeName(path), platform::files::kinds::program);
     if (!file)
         return InfoStatus::Unreadable;
     unsigned char tail[4] = {};
     const qint64 size = file->size();
-    if (size < 4 || !file->seek(size - 4)
-        || file->read(reinterpret_cast<char *>(tail), 4) != 4)
+    if (size < 4 || !file->seek(size - 4) || file->read(reinterpret_cast<char *>(tail), 4) != 4)
         return size < 0 ? InfoStatus::Unreadable : InfoStatus::Corrupt;
     const std::uint32_t trailer = littleEndian32(tail);
     std::uint64_t offset = 0;

@@ -43,8 +43,8 @@ void frmTrazel::cmdOK_Click()
     QString reason;
     if (!platform::chart::writeChartFormat(platform::chart::chart2DFormatText(grf2d->model()),
                                            path(), &reason)) {
-        platform::forms::msgBox(QStringLiteral("The chart format could not be written to ")
-                                + path() + QStringLiteral("\r\n") + reason);
+        platform::forms::msgBox(QStringLiteral("The chart format could not be written to ") + path()
+                                + QStringLiteral("\r\n") + reason);
         return;
     }
     vOK = true;

@@ -290,8 +290,8 @@ void Download::copyLocalFile()
     if (!info.isFile())
         return fail(QStringLiteral("%1 is not a file").arg(source));
     QString reason;
-    const std::unique_ptr<QIODevice> in = files::openForReading(source, files::kinds::cubeCopy,
-                                                                &reason);
+    const std::unique_ptr<QIODevice> in =
+        files::openForReading(source, files::kinds::cubeCopy, &reason);
     if (!in)
         return fail(reason);
     if (!openTarget())

@@ -49,8 +49,7 @@ QString notRegular(const QString &path, mode_t mode)
 // Opens `path` for reading without waiting on a pipe's writer, and checks what it is.
 int openChecked(const QString &path, const Kind &kind, ReadResult &result, qint64 &size)
 {
-    const int fd = ::open(native(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         result.error = errno;
         if (errno == ENOENT || errno == ENOTDIR) {
@@ -63,7 +62,7 @@ int openChecked(const QString &path, const Kind &kind, ReadResult &result, qint6
         }
         return -1;
     }
-    struct stat info{};
+    struct stat info = {};
     if (::fstat(fd, &info) != 0) {
         result.error = errno;
         result.status = ReadResult::Failed;
@@ -201,7 +200,7 @@ int openLockFile(const QString &path)
     int fd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0666);
     if (fd < 0)
         fd = ::open(name.constData(), O_RDONLY | flags); // flock needs no write access
-    struct stat info{};
+    struct stat info = {};
     if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
         ::close(fd);
         return -1;
@@ -246,7 +245,7 @@ bool PendingFile::open(OpenMode)
         fail(QStringLiteral("no file was named"));
         return false;
     }
-    struct stat old{};
+    struct stat old = {};
     const bool exists = ::stat(native(m_destination).constData(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
         fail(QStringLiteral("it is %1, not a regular file").arg(typeText(old.st_mode)));
@@ -316,8 +315,8 @@ bool PendingFile::place()
     const QByteArray to = native(m_destination);
     int result = 0;
     if (m_createOnly) {
-        result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
-                             RENAME_NOREPLACE);
+        result =
+            ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
         // A file system without that rename may still link without replacing.
         if (result != 0 && errno == EINVAL) {
             result = ::link(from.constData(), to.constData());
@@ -388,7 +387,7 @@ bool commitTogether(const std::vector<PendingFile *> &files, QString *reason)
     std::vector<bool> existed(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         const QByteArray old = native(files[i]->m_destination);
-        struct stat info{};
+        struct stat info = {};
         if (::lstat(old.constData(), &info) != 0)
             continue;
         existed[i] = true;

@@ -561,8 +561,8 @@ TEST_F(SaveOnScreen, AViewSavedOverAnOldOneOnAFullDiskKeepsItAndSaysSo)
     }
     ASSERT_EQ(shown.size(), 3) << shown.join('\n').toStdString();
     EXPECT_TRUE(shown[1].startsWith("writeView: Cannot write the file ")) << shown[1].toStdString();
-    EXPECT_EQ(shown[2], "The view could not be written to: " + view
-                            + ". The previous view has been kept.");
+    EXPECT_EQ(shown[2],
+              "The view could not be written to: " + view + ". The previous view has been kept.");
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(read(names[i]), old[i]) << names[i].toStdString();
     QDir listing(folder);

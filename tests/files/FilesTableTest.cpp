@@ -162,11 +162,17 @@ TEST_F(FilesTable, AWriteTheDiskRefusesFailsSaysSoAndKeepsTheOldFile)
              return Outcome{ok, reason};
          }},
         {"JPEG picture",
-         [&](const QString &p) { return Outcome{platform::chart::writeJpeg(image, p, 100), "-"}; }},
+         [&](const QString &p) {
+             return Outcome{platform::chart::writeJpeg(image, p, 100), "-"};
+         }},
         {"PNG picture",
-         [&](const QString &p) { return Outcome{platform::chart::writePng(image, p), "-"}; }},
+         [&](const QString &p) {
+             return Outcome{platform::chart::writePng(image, p), "-"};
+         }},
         {"metafile picture",
-         [&](const QString &p) { return Outcome{platform::chart::writeMetafile(image, p), "-"}; }},
+         [&](const QString &p) {
+             return Outcome{platform::chart::writeMetafile(image, p), "-"};
+         }},
         {"property file",
          [](const QString &p) {
              platform::automation::FilePropertyBag bag;
@@ -178,11 +184,10 @@ TEST_F(FilesTable, AWriteTheDiskRefusesFailsSaysSoAndKeepsTheOldFile)
              platform::registry::Store store(QFileInfo(p).absolutePath());
              const auto root = platform::registry::Root::CurrentUser;
              testing::internal::CaptureStderr();
-             const bool ok = store.createKey(root, QStringLiteral("SOFTWARE\\Test"))
-                             && store.setValue(root, QStringLiteral("SOFTWARE\\Test"),
-                                               QStringLiteral("Long"),
-                                               QString::fromLatin1(longText)
-                                                   + QString::number(++writes));
+             const bool ok =
+                 store.createKey(root, QStringLiteral("SOFTWARE\\Test"))
+                 && store.setValue(root, QStringLiteral("SOFTWARE\\Test"), QStringLiteral("Long"),
+                                   QString::fromLatin1(longText) + QString::number(++writes));
              return Outcome{ok, QString::fromStdString(testing::internal::GetCapturedStderr())};
          }},
         {"HTML export",
@@ -196,7 +201,8 @@ TEST_F(FilesTable, AWriteTheDiskRefusesFailsSaysSoAndKeepsTheOldFile)
                  printer.endDoc();
              });
          }},
-        {"PDF", [](const QString &p) {
+        {"PDF",
+         [](const QString &p) {
              platform::printer::Printer printer;
              printer.startDoc();
              printer.setText(QString::fromLatin1(longText));
@@ -205,8 +211,8 @@ TEST_F(FilesTable, AWriteTheDiskRefusesFailsSaysSoAndKeepsTheOldFile)
          }},
         {"uninstaller's program file",
          [](const QString &p) {
-             return Outcome{uninstaller::ByteString(longText.constData()).saveFile(
-                                QFile::encodeName(p).constData())
+             return Outcome{uninstaller::ByteString(longText.constData())
+                                    .saveFile(QFile::encodeName(p).constData())
                                 == 1,
                             "-"};
          }},
@@ -261,7 +267,8 @@ TEST_F(FilesTable, AViewReplacedOnAFullDiskKeepsAllThreeOldFiles)
         return Outcome{ok, boxes.texts().join('\n')};
     });
     EXPECT_FALSE(limited.ok);
-    EXPECT_TRUE(limited.said.startsWith(QStringLiteral("writeView: "))) << limited.said.toStdString();
+    EXPECT_TRUE(limited.said.startsWith(QStringLiteral("writeView: ")))
+        << limited.said.toStdString();
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(readAll(names[i]), old[i]) << names[i].toStdString();
     EXPECT_EQ(entries(dir.path()), before);
@@ -377,8 +384,8 @@ TEST_F(FilesTable, AFileOfTheWrongKindOrPastItsBoundIsRefusedAtOnce)
              QDir().mkpath(folder);
              QFile::rename(p, folder + QStringLiteral("/HKEY_CURRENT_USER.reg"));
              platform::registry::Store store(folder);
-             const bool ok = store.keyExists(platform::registry::Root::CurrentUser,
-                                             QStringLiteral("SOFTWARE"));
+             const bool ok =
+                 store.keyExists(platform::registry::Root::CurrentUser, QStringLiteral("SOFTWARE"));
              return Outcome{ok, QString()};
          }},
         {".netrc", files::kinds::netrc.maxBytes, false,
@@ -397,10 +404,10 @@ TEST_F(FilesTable, AFileOfTheWrongKindOrPastItsBoundIsRefusedAtOnce)
         {"uninstaller's program file", files::kinds::program.maxBytes, false,
          [](const QString &p) {
              uninstaller::UninstallInformation info;
-             return Outcome{uninstaller::loadUninstallInformation(QFile::encodeName(p).constData(),
-                                                                  info)
-                                == uninstaller::InfoStatus::Ok,
-                            QString()};
+             return Outcome{
+                 uninstaller::loadUninstallInformation(QFile::encodeName(p).constData(), info)
+                     == uninstaller::InfoStatus::Ok,
+                 QString()};
          }},
     };
     const auto maxRss = [] {

@@ -522,8 +522,9 @@ TEST_F(WebRoute, ADownloadThatIsNoCubeFailsAndKeepsTheEarlierCopy)
     QFile kept(local);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), cubeBytes());
-    EXPECT_EQ(QDir(Download::cacheDirectory()).entryList(QDir::Hidden | QDir::Files).filter(".pel-"),
-              QStringList());
+    EXPECT_EQ(
+        QDir(Download::cacheDirectory()).entryList(QDir::Hidden | QDir::Files).filter(".pel-"),
+        QStringList());
 }
 
 TEST_F(WebRoute, ADownloadThatStallsTimesOutAndCommandsMeanwhileAreIgnored)
