@@ -4,6 +4,7 @@
 #include "Control/charts/ColourMaps.h"
 #include "Control/core/FileNames.h"
 #include "Control/core/PelmoraC02.h"
+#include "platform/automation/Download.h"
 #include "platform/automation/PropertyBag.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/Chart3D.h"
@@ -15,6 +16,7 @@
 #include "platform/registry/Store.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Files.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "uninstaller/ByteString.h"
@@ -22,9 +24,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +319,45 @@ TEST_F(FilesTable, AnExportAndItsPictureAreWrittenTogetherOrNotAtAll)
     ASSERT_TRUE(exportBoth().ok);
     EXPECT_EQ(readAll(jpeg), longText);
     EXPECT_TRUE(readAll(html).contains("Sales"));
+}
+
+// A download into the cache that the disk refuses fails and says so; the copy of the earlier
+// download stays byte for byte, with nothing beside it.
+TEST_F(FilesTable, ADownloadTheDiskRefusesKeepsTheCachedCopy)
+{
+    using platform::automation::Download;
+    const testing_support::EnvironmentGuard cache("XDG_CACHE_HOME",
+                                                  QFile::encodeName(path("cache")));
+    const QString source = path(QStringLiteral("source.cub"));
+    const QUrl url = QUrl::fromLocalFile(source);
+    const auto download = [&] {
+        Download transfer;
+        transfer.setFreeSpaceMargin(0);
+        Outcome outcome;
+        QEventLoop loop;
+        QObject::connect(&transfer, &Download::finished, &loop, [&] {
+            outcome.ok = true;
+            loop.quit();
+        });
+        QObject::connect(&transfer, &Download::failed, &loop, [&](const QString &text) {
+            outcome.said = text;
+            loop.quit();
+        });
+        transfer.start(url);
+        loop.exec();
+        return outcome;
+    };
+    writeAll(source, QByteArray(8192, 'a'));
+    ASSERT_TRUE(download().ok);
+    const QString cached = Download::cacheFileFor(url);
+    ASSERT_EQ(readAll(cached), QByteArray(8192, 'a'));
+
+    writeAll(source, QByteArray(8192, 'b'));
+    const Outcome limited = runLimited(1024, download);
+    EXPECT_FALSE(limited.ok);
+    EXPECT_TRUE(limited.said.contains(cached)) << limited.said.toStdString();
+    EXPECT_EQ(readAll(cached), QByteArray(8192, 'a'));
+    EXPECT_EQ(entries(Download::cacheDirectory()), QStringList(QFileInfo(cached).fileName()));
 }
 
 // A target whose own name is as long as the system allows still saves: the temporary name
