@@ -273,17 +273,19 @@ bool PelmoraC02::readView()
     }
 
     // A missing or unreadable chart format file leaves that chart as it is: the view opens
-    // all the same.
-    if (grf2d) {
-        const QString file = chartFileOf(path, QStringLiteral(".oc2"));
-        if (!file.isEmpty())
-            grf2d->loadFormat(file);
-    }
-    if (grf3d) {
-        const QString file = chartFileOf(path, QStringLiteral(".oc3"));
-        if (!file.isEmpty())
-            grf3d->loadFormat(file);
-    }
+    // all the same. One the files layer refuses (a pipe, a device, one too large) is told.
+    const auto loadChart = [&](auto *chart, const QString &extension) {
+        const QString file = chartFileOf(path, extension);
+        if (!chart || file.isEmpty() || chart->loadFormat(file))
+            return;
+        QByteArray text;
+        QString reason;
+        if (!platform::chart::readChartFormatFile(file, text, &reason))
+            platform::forms::msgBox(QStringLiteral("readView: ") + reason,
+                                    platform::forms::OkOnly);
+    };
+    loadChart(grf2d, QStringLiteral(".oc2"));
+    loadChart(grf3d, QStringLiteral(".oc3"));
     updFormat();
     return true;
 }

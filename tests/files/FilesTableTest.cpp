@@ -374,6 +374,36 @@ TEST_F(FilesTable, ANameOfTheLongestLengthSaves)
     EXPECT_TRUE(QFileInfo(pelmora::changeExtension(target, QStringLiteral(".oc2"))).isFile());
 }
 
+// A view whose chart format file is refused (here one past its bound) opens all the same, at
+// once, and says why the chart keeps its look.
+TEST_F(FilesTable, AViewWithARefusedChartFileOpensAndSaysWhy)
+{
+    const QString view = path(QStringLiteral("sales.vcg"));
+    {
+        testing_support::ScriptedMsgBox boxes;
+        PelmoraC02 writer;
+        chartOf(writer);
+        ASSERT_TRUE(writer.writeView(view)) << boxes.texts().join('\n').toStdString();
+    }
+    const QString chart = pelmora::changeExtension(view, QStringLiteral(".oc2"));
+    {
+        QFile file(chart); // sparse: one byte past the bound without writing it
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.resize(files::kinds::chartFormat.maxBytes + 1));
+    }
+    testing_support::ScriptedMsgBox boxes;
+    PelmoraC02 control;
+    chartOf(control);
+    control.openParams.OpenView = view;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(control.readView());
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(boxes.texts(),
+              QStringList({"readView: The file " + chart
+                           + " is larger than 16 MB, the most a chart format file may be."}));
+}
+
 namespace {
 
 struct ReadRow
