@@ -281,8 +281,7 @@ bool PelmoraC02::readView()
         QByteArray text;
         QString reason;
         if (!platform::chart::readChartFormatFile(file, text, &reason))
-            platform::forms::msgBox(QStringLiteral("readView: ") + reason,
-                                    platform::forms::OkOnly);
+            platform::forms::msgBox(QStringLiteral("readView: ") + reason, platform::forms::OkOnly);
     };
     loadChart(grf2d, QStringLiteral(".oc2"));
     loadChart(grf3d, QStringLiteral(".oc3"));
