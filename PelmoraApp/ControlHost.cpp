@@ -118,6 +118,11 @@ bool writeView(QObject *control, const QString &file)
     return callBool(control, "writeView", file);
 }
 
+bool replaceView(QObject *control, const QString &file)
+{
+    return callBool(control, "replaceView", file);
+}
+
 void prepareControl(QObject *control, int languageId)
 {
     // A property the control refuses leaves the control as it is.

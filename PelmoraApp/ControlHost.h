@@ -35,6 +35,9 @@ QVariant controlProperty(const QObject *control, const char *name);
 bool runAction(QObject *control, const QString &keyword);
 // Calls writeView(file) and answers its result; false when the control has no such method.
 bool writeView(QObject *control, const QString &file);
+// Calls replaceView(file): the view replaces an earlier one of that name with its chart files,
+// or, on failure, every old file stays. False when the control has no such method.
+bool replaceView(QObject *control, const QString &file);
 
 // What the host asks of each new control: the language, and its own toolbar hidden (the
 // host's replaces it).

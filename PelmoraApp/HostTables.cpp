@@ -195,9 +195,6 @@ QString hostText(HostText text, int languageId)
     case HostText::SaveFailedAfter:
         return es ? QStringLiteral(". Se conserva la vista anterior.")
                   : QStringLiteral(". The previous view has been kept.");
-    case HostText::SaveFailedKeptAs:
-        return es ? QStringLiteral(". La vista anterior no se pudo restituir; se conserva como: ")
-                  : QStringLiteral(". The previous view could not be put back; it is kept as: ");
     case HostText::NoControl:
         return es ? QStringLiteral("No se puede crear el control del cubo: ")
                   : QStringLiteral("The cube control cannot be created: ");
@@ -214,12 +211,10 @@ QString overwriteQuestion(const QString &fileName, int languageId)
            + hostText(HostText::OverwriteAfter, languageId);
 }
 
-QString saveFailedNote(const QString &fileName, int languageId, const QStringList &keptAs)
+QString saveFailedNote(const QString &fileName, int languageId)
 {
-    const QString before = hostText(HostText::SaveFailedBefore, languageId) + fileName;
-    if (keptAs.isEmpty())
-        return before + hostText(HostText::SaveFailedAfter, languageId);
-    return before + hostText(HostText::SaveFailedKeptAs, languageId) + keptAs.join(", ");
+    return hostText(HostText::SaveFailedBefore, languageId) + fileName
+           + hostText(HostText::SaveFailedAfter, languageId);
 }
 
 } // namespace pelmoraapp

@@ -52,17 +52,14 @@ enum class HostText {
     HelpFailed,       // + help file
     SaveFailedBefore, // + file name + SaveFailedAfter
     SaveFailedAfter,
-    SaveFailedKeptAs, // the old view could not be put back: + the names it is kept under
-    NoControl,        // + the reason
-    EventFailed,      // + the reason: an error that no procedure caught
+    NoControl,   // + the reason
+    EventFailed, // + the reason: an error that no procedure caught
 };
 // Spanish for language 1, English for any other.
 QString hostText(HostText text, int languageId);
 
 // The overwrite question and the failed-save note for a file name.
 QString overwriteQuestion(const QString &fileName, int languageId);
-// `keptAs`: the names of the old files that could not be put back (empty when all were).
-QString saveFailedNote(const QString &fileName, int languageId,
-                       const QStringList &keptAs = QStringList());
+QString saveFailedNote(const QString &fileName, int languageId);
 
 } // namespace pelmoraapp

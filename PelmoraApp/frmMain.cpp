@@ -4,7 +4,6 @@
 #include "PelmoraApp/Arrange.h"
 #include "PelmoraApp/ControlHost.h"
 #include "PelmoraApp/HostTables.h"
-#include "PelmoraApp/SaveAside.h"
 #include "PelmoraApp/Settings.h"
 #include "PelmoraApp/frmPelmoraXpalOmrf.h"
 #include "platform/forms/AppInfo.h"
@@ -20,7 +19,6 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -478,33 +476,19 @@ void frmMain::mnuFileSave_Click()
     const QString name = dlgCommonDialog->fileName();
     if (name.isEmpty() || !control)
         return;
-    QFile existing(name);
-    if (!existing.open(QIODevice::ReadOnly)) {
+    // A name nothing has is written as a new view; the control says why a write failed.
+    const QFileInfo existing(name);
+    if (!existing.exists() && !existing.isSymLink()) {
         writeView(control, name);
         return;
     }
-    existing.close();
     if (msgBox(overwriteQuestion(name, vLanguageId), platform::forms::YesNo) != platform::forms::Yes
         || !control)
         return;
-    // The old view is kept aside until the new one is written. When it cannot even be moved
-    // (a folder without write access), nothing is written and the user hears of it.
-    SaveAside aside;
-    if (aside.moveAside(viewFileSet(name))) {
-        if (writeView(control, name)) {
-            aside.discard();
-            return;
-        }
-        if (!aside.restore()) {
-            // Say where the old files are rather than that they were kept.
-            QStringList keptAs;
-            for (const auto &[original, temporary] : aside.aside())
-                keptAs.append(temporary);
-            msgBox(saveFailedNote(name, vLanguageId, keptAs), platform::forms::OkOnly);
-            return;
-        }
-    }
-    msgBox(saveFailedNote(name, vLanguageId), platform::forms::OkOnly);
+    // The view and its chart files replace the old ones together, only once all are complete;
+    // a failure (told by the control) keeps every old file, which the note says.
+    if (!replaceView(control, name))
+        msgBox(saveFailedNote(name, vLanguageId), platform::forms::OkOnly);
 }
 
 void frmMain::mnuFileExit_Click()

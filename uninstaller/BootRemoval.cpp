@@ -1,9 +1,10 @@
 #include "uninstaller/BootRemoval.h"
 
+#include "platform/runtime/Files.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <climits>
@@ -113,26 +114,23 @@ bool BootRemoval::schedule(const QByteArray &path)
     const QByteArray line = "r! " + escaped(path);
     const QByteArray selfLine = "r! " + escaped(QFile::encodeName(entry));
     QList<QByteArray> lines;
-    QFile existing(entry);
-    if (existing.exists() && !existing.open(QIODevice::ReadOnly))
+    const platform::files::ReadResult existing =
+        platform::files::readFile(entry, platform::files::kinds::bootEntries);
+    if (!existing.ok() && existing.status != platform::files::ReadResult::Missing)
         return false; // an entry file that cannot be read is never replaced
-    if (existing.isOpen())
-        for (const QByteArray &old : existing.readAll().split('\n'))
-            if (!old.isEmpty() && old != selfLine)
-                lines.append(old);
+    for (const QByteArray &old : existing.bytes.split('\n'))
+        if (!old.isEmpty() && old != selfLine)
+            lines.append(old);
     if (!lines.contains(line))
         lines.append(line);
     lines.append(selfLine);
     if (!QDir().mkpath(m_directory))
         return false;
-    QSaveFile file(entry);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("# Left over by an uninstallation: removed at the next boot.\n");
+    QByteArray text = "# Left over by an uninstallation: removed at the next boot.\n";
     for (const QByteArray &each : lines)
         if (!each.startsWith('#'))
-            file.write(each + '\n');
-    return file.commit();
+            text += each + '\n';
+    return platform::files::writeFile(entry, text);
 }
 
 } // namespace uninstaller

@@ -1,8 +1,11 @@
 #include "uninstaller/ByteString.h"
 
+#include "platform/runtime/Files.h"
+
+#include <QFile>
 #include <QString>
 
-#include <cstdio>
+#include <memory>
 #include <cstring>
 #include <string_view>
 
@@ -192,14 +195,12 @@ void ByteString::toUpper()
 
 int ByteString::loadFile(const char *path, std::uint32_t offset, std::uint32_t maximum)
 {
-    std::FILE *file = std::fopen(path, "rb");
+    const std::unique_ptr<QIODevice> file =
+        platform::files::openForReading(QFile::decodeName(path), platform::files::kinds::program);
     if (!file)
         return -3;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
+    const qint64 size = file->size();
     if (size < 0 || std::uint64_t(size) <= offset) {
-        std::fclose(file);
         m_bytes.clear();
         return -2;
     }
@@ -207,21 +208,18 @@ int ByteString::loadFile(const char *path, std::uint32_t offset, std::uint32_t m
     if (maximum != 0 && maximum < count)
         count = maximum;
     m_bytes.assign(std::size_t(count), '\0');
-    std::size_t read = 0;
-    if (std::fseek(file, long(offset), SEEK_SET) == 0)
-        read = std::fread(m_bytes.data(), 1, m_bytes.size(), file);
-    std::fclose(file);
-    return read == m_bytes.size() ? 1 : -1;
+    const bool read = file->seek(qint64(offset))
+                      && file->read(m_bytes.data(), qint64(m_bytes.size())) == qint64(count);
+    return read ? 1 : -1;
 }
 
 int ByteString::saveFile(const char *path) const
 {
-    std::FILE *file = std::fopen(path, "wb");
-    if (!file)
+    platform::files::PendingFile file(QFile::decodeName(path));
+    if (!file.open())
         return -3;
-    const std::size_t written = std::fwrite(m_bytes.data(), 1, m_bytes.size(), file);
-    const bool closed = std::fclose(file) == 0;
-    return written == m_bytes.size() && closed ? 1 : -2;
+    const QByteArray bytes(m_bytes.data(), qsizetype(m_bytes.size()));
+    return file.write(bytes) == bytes.size() && file.commit() ? 1 : -2;
 }
 
 QString ByteString::toText() const

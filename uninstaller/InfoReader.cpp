@@ -1,6 +1,10 @@
 #include "uninstaller/InfoReader.h"
 
-#include <cstdio>
+#include "platform/runtime/Files.h"
+
+#include <QFile>
+
+#include <memory>
 #include <new>
 
 namespace uninstaller {
@@ -254,36 +258,28 @@ InfoStatus readUninstallInformation(const char *bytes, std::size_t size, Uninsta
 
 InfoStatus loadUninstallInformation(const char *path, UninstallInformation &info)
 {
-    std::FILE *file = std::fopen(path, "rb");
+    const std::unique_ptr<QIODevice> file =
+        platform::files::openForReading(QFile::decodeName(path), platform::files::kinds::program);
     if (!file)
         return InfoStatus::Unreadable;
     unsigned char tail[4] = {};
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
-    if (size < 4 || std::fseek(file, size - 4, SEEK_SET) != 0
-        || std::fread(tail, 1, 4, file) != 4) {
-        std::fclose(file);
+    const qint64 size = file->size();
+    if (size < 4 || !file->seek(size - 4) || file->read(reinterpret_cast<char *>(tail), 4) != 4)
         return size < 0 ? InfoStatus::Unreadable : InfoStatus::Corrupt;
-    }
     const std::uint32_t trailer = littleEndian32(tail);
     std::uint64_t offset = 0;
     std::uint64_t count = 0;
     const InfoStatus located = locateInformation(std::uint64_t(size), trailer, offset, count);
-    if (located != InfoStatus::Ok) {
-        std::fclose(file);
+    if (located != InfoStatus::Ok)
         return located;
-    }
     std::string block;
     try {
         block.assign(std::size_t(count), '\0');
     } catch (const std::bad_alloc &) {
-        std::fclose(file);
         return InfoStatus::OutOfMemory;
     }
-    const bool read = std::fseek(file, long(offset), SEEK_SET) == 0
-                      && std::fread(block.data(), 1, block.size(), file) == block.size();
-    std::fclose(file);
+    const bool read = file->seek(qint64(offset))
+                      && file->read(block.data(), qint64(block.size())) == qint64(block.size());
     if (!read)
         return InfoStatus::Corrupt; // a short read, as the checksum would find it
     return decodeInformation(ByteString::fromBytes(block.data(), std::uint32_t(block.size())),

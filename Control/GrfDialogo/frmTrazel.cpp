@@ -1,6 +1,7 @@
 #include "Control/GrfDialogo/frmTrazel.h"
 
 #include "platform/chart/Chart2D.h"
+#include "platform/chart/ChartFormat.h"
 #include "platform/forms/MsgBox.h"
 
 #include <QCheckBox>
@@ -39,9 +40,11 @@ void frmTrazel::cmdOK_Click()
 {
     // The program folder may not be writable: the user is told, and the window stays open so
     // that the chart can still be saved elsewhere with the Save command.
-    if (!grf2d->saveFormat(path())) {
-        platform::forms::msgBox(QStringLiteral("The chart format could not be written to ")
-                                + path());
+    QString reason;
+    if (!platform::chart::writeChartFormat(platform::chart::chart2DFormatText(grf2d->model()),
+                                           path(), &reason)) {
+        platform::forms::msgBox(QStringLiteral("The chart format could not be written to ") + path()
+                                + QStringLiteral("\r\n") + reason);
         return;
     }
     vOK = true;

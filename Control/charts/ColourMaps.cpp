@@ -1,9 +1,9 @@
 #include "Control/charts/ColourMaps.h"
 
 #include "platform/chart/ChartModel.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/Items.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 using platform::chart::ChartGroup;
@@ -73,14 +73,16 @@ qint32 rgb(int red, int green, int blue)
 }
 
 // The map file's text: UTF-8, else Windows-1252 as older files are.
-bool readMapText(const QString &path, QString &text)
+bool readMapText(const QString &path, QString &text, QString *reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const platform::files::ReadResult read =
+        platform::files::readFile(path, platform::files::kinds::colourMap);
+    if (!read.ok()) {
+        if (reason)
+            *reason = read.reason;
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
+    }
+    const QByteArray &bytes = read.bytes;
     auto utf8 = QStringDecoder(QStringDecoder::Utf8);
     text = utf8(bytes);
     if (utf8.hasError()) {
@@ -170,13 +172,14 @@ void applyGreyMap(ChartGroup &group, const MapTable &table)
     });
 }
 
-bool applyMapFile(ChartGroup &group, const QString &archivo)
+bool applyMapFile(ChartGroup &group, const QString &archivo, QString *reason)
 {
     int s = 1;
+    // The file is read once; its items are taken over again while series are left.
+    QString text;
+    if (group.data().numSeries() >= 1 && !readMapText(archivo, text, reason))
+        return false;
     while (s <= group.data().numSeries()) {
-        QString text;
-        if (!readMapText(archivo, text))
-            return false;
         platform::runtime::ItemReader reader(text);
         int coloured = 0;
         while (s <= group.data().numSeries() && !reader.atEnd()) {

@@ -42,9 +42,10 @@ void applyDefaultMap(platform::chart::ChartGroup &group, const MapTable &table);
 void applyGreyMap(platform::chart::ChartGroup &group, const MapTable &table);
 
 // Series 1, 2, ... get the colours of the file's items in turn, as fill background and line
-// colour; a file with fewer colours than series is read again from its start. Stops, leaving
-// the rest as it was, at a file that cannot be read or a pass that yields no colour (an empty
-// file). Answers whether every series got a colour.
-bool applyMapFile(platform::chart::ChartGroup &group, const QString &archivo);
+// colour; a file with fewer colours than series is taken again from its start. Stops, leaving
+// the rest as it was, at a file that cannot be read (`reason` says why) or a pass that yields
+// no colour (an empty file). Answers whether every series got a colour.
+bool applyMapFile(platform::chart::ChartGroup &group, const QString &archivo,
+                  QString *reason = nullptr);
 
 } // namespace pelmora

@@ -3,6 +3,7 @@
 #include "Control/charts/ChartEditorTexts.h"
 #include "Control/core/FormParts.h"
 #include "platform/chart/Chart2D.h"
+#include "platform/chart/ChartFormat.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/runtime/Error.h"
 #include "platform/widgets/CommonDialog.h"
@@ -452,14 +453,19 @@ void frmGrf2D::cmdOK_Click()
     // The caller reads the edited chart from this file: a failed write is said, and the dialog
     // stays open so that the edits can still be saved elsewhere.
     if (!grf2d->saveFormat(vArchivo)) {
-        platform::forms::msgBox((vLanguageId == 0
-                                     ? QStringLiteral("The chart format could not be written to ")
-                                     : QStringLiteral("No se pudo escribir el formato en "))
-                                + vArchivo);
+        sayNotWritten(vArchivo);
         return;
     }
     vOK = true;
     hide();
+}
+
+void frmGrf2D::sayNotWritten(const QString &file)
+{
+    platform::forms::msgBox((vLanguageId == 0
+                                 ? QStringLiteral("The chart format could not be written to ")
+                                 : QStringLiteral("No se pudo escribir el formato en "))
+                            + file);
 }
 
 void frmGrf2D::cmdCancel_Click()
@@ -475,9 +481,19 @@ void frmGrf2D::cmdAbrir_Click()
     dlg->setFilter(formatFilter);
     dlg->setFileName(QString());
     dlg->showOpen();
-    // A cancelled dialog leaves the name empty: nothing is loaded and the controls stay.
-    if (!dlg->fileName().isEmpty() && grf2d->loadFormat(dlg->fileName()))
+    // A cancelled dialog leaves the name empty: nothing is loaded and the controls stay. A file
+    // that cannot be read (a pipe, a device, one too large) is told.
+    const QString file = dlg->fileName();
+    if (file.isEmpty())
+        return;
+    if (grf2d->loadFormat(file)) {
         loadFromChart();
+        return;
+    }
+    QByteArray text;
+    QString reason;
+    if (!platform::chart::readChartFormatFile(file, text, &reason))
+        platform::forms::msgBox(reason);
 }
 
 void frmGrf2D::cmdGuardar_Click()
@@ -491,7 +507,8 @@ void frmGrf2D::cmdGuardar_Click()
     } catch (const platform::Error &) {
         return; // cancelled: nothing is saved
     }
-    grf2d->saveFormat(dlg->fileName());
+    if (!grf2d->saveFormat(dlg->fileName()))
+        sayNotWritten(dlg->fileName());
 }
 
 void frmGrf2D::cmdExportar_Click()
@@ -515,22 +532,28 @@ void frmGrf2D::cmdExportar_Click()
         return; // cancelled: nothing is written
     }
     const QString file = dlg->fileName();
+    bool written = true;
     switch (dlg->filterIndex()) {
     case 1:
-        grf2d->saveJpeg(file, 80);
+        written = grf2d->saveJpeg(file, 80);
         break;
     case 2:
-        grf2d->savePng(file);
+        written = grf2d->savePng(file);
         break;
     case 3:
-        grf2d->savePicture(file, 1);
+        written = grf2d->savePicture(file, 1);
         break;
     case 4:
-        grf2d->savePicture(file, 2);
+        written = grf2d->savePicture(file, 2);
         break;
     default:
         break;
     }
+    if (!written)
+        platform::forms::msgBox((vLanguageId == 0
+                                     ? QStringLiteral("The picture could not be written to ")
+                                     : QStringLiteral("No se pudo escribir la imagen en "))
+                                + file);
 }
 
 void frmGrf2D::cmdCopiar_Click()
@@ -626,10 +649,14 @@ void frmGrf2D::cargaMapaBN()
 void frmGrf2D::cargaMapa(const QString &archivo)
 {
     grf2d->setIsBatched(true);
+    QString reason;
     try {
-        pelmora::applyMapFile(grf2d->chartGroups().item(1), archivo);
+        pelmora::applyMapFile(grf2d->chartGroups().item(1), archivo, &reason);
     } catch (...) {
         // A map that cannot be applied stops quietly; the series coloured so far keep theirs.
     }
     grf2d->setIsBatched(false);
+    // A file that cannot be read (a pipe, a device, one too large) is told.
+    if (!reason.isEmpty())
+        platform::forms::msgBox(reason, platform::forms::OkOnly);
 }

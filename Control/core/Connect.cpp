@@ -6,6 +6,9 @@
 #include "Control/core/PelmoraC02.h"
 #include "platform/automation/Download.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/olap/local/CubeLoader.h"
+#include "platform/olap/local/SchemaXml.h"
+#include "platform/runtime/Error.h"
 #include "platform/runtime/TextBounds.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/Toolbar.h"
@@ -215,6 +218,17 @@ bool PelmoraC02::bringWwwDir()
             if (d->isRunning())
                 download = d;
         }
+        // A copy that is not a cube file does not replace an earlier good one in the cache.
+        if (download)
+            download->setFileCheck([](const QString &file) {
+                try {
+                    platform::olap::local::parseSchemaXml(
+                        platform::olap::local::readSchemaXml(file));
+                } catch (const platform::Error &error) {
+                    return QStringLiteral("it is not a cube file: ") + error.description();
+                }
+                return QString();
+            });
         std::optional<DownloadWait> progress;
         if (download)
             progress.emplace(*download, language.LanguageID, this);

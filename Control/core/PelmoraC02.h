@@ -276,8 +276,9 @@ public:
     void previewChart(platform::printer::Printer *printer);
     void previewChart2d(platform::printer::Printer *printer);
     void previewChart3d(platform::printer::Printer *printer);
+    // `jpeg` is the picture's file content (embedded in an RTF of filter 3).
     void exportPicture(platform::printer::Printer *printer, const QString &pictureFile,
-                       int filterIndex);
+                       int filterIndex, const QByteArray &jpeg);
     // The preview options dialog; True when the user accepted it.
     bool askPreviewParams();
     bool copyView();
@@ -638,6 +639,9 @@ public:
     // Everything is written under temporary names and put in place at the end: a failure
     // (reported as "writeView: " and the description) leaves no file behind.
     Q_INVOKABLE bool writeView(const QString &archivo);
+    // The same, replacing an earlier view of that name with its chart files: the old files stay
+    // whole until every new one is complete, and a failure keeps them all.
+    Q_INVOKABLE bool replaceView(const QString &archivo);
     // The view as the control shows it, and a view read from a file put onto the control
     // (the layout records, their lists, the look, the open parameters and the connection
     // string; `localCubeFile` is the downloaded copy of a view's web address).
@@ -671,6 +675,7 @@ protected:
 private:
     void buildChildren();
     void bindActions();
+    bool writeViewFiles(const QString &archivo, bool replace);
 
     // Public properties: a toolbar button's visibility by item number, and the copy of the
     // control's font that Font hands out.

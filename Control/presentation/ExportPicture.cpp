@@ -4,6 +4,7 @@
 #include "Control/core/PelmoraC02.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/Chart3D.h"
+#include "platform/chart/Picture.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/ScreenTwips.h"
 #include "platform/printer/Printer.h"
@@ -11,9 +12,7 @@
 #include "platform/widgets/CommonDialog.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <cmath>
@@ -39,20 +38,21 @@ QString rtfFieldPath(const QString &path)
     return out;
 }
 
-// Gives the chart the size in twips while its picture is saved, then its own size back: the
-// chart on the screen keeps the size the user sees.
+// The chart's picture as a JPEG file's bytes, drawn at the size in twips; the chart on the screen
+// keeps the size the user sees.
 template <typename Chart>
-void saveSized(Chart *chart, const QString &file, double widthTwips, double heightTwips)
+QByteArray pictureSized(Chart *chart, double widthTwips, double heightTwips)
 {
     const QSize shown = chart->size();
     const bool wasResized = chart->testAttribute(Qt::WA_Resized);
     chart->resize(std::max(1, platform::forms::twipsToPixelsX(widthTwips)),
                   std::max(1, platform::forms::twipsToPixelsY(heightTwips)));
-    const bool saved = chart->saveJpeg(file, 100);
+    const QByteArray jpeg = platform::chart::jpegBytes(chart->picture(), 100);
     chart->resize(shown);
     chart->setAttribute(Qt::WA_Resized, wasResized);
-    if (!saved)
-        throw platform::Error(QStringLiteral("Cannot save the chart picture ") + file);
+    if (jpeg.isEmpty())
+        throw platform::Error(QStringLiteral("Cannot make the chart picture"));
+    return jpeg;
 }
 
 } // namespace
@@ -75,18 +75,10 @@ static void previewChartOf(PelmoraC02 &control, Chart *chart, Printer *printer)
     printer->setText(QString());
     const bool exporting = !printer->exportFile().isEmpty();
     const int filterIndex = control.dlg->filterIndex();
-    // A preview's picture lives in a private folder of its own for as long as it is drawn; an
-    // export's lies beside the export file.
-    std::unique_ptr<QTemporaryDir> privateDir;
-    QString file;
-    if (exporting) {
-        file = pelmora::changeExtension(printer->exportFile(), QStringLiteral(".jpg"));
-    } else {
-        privateDir = std::make_unique<QTemporaryDir>();
-        if (!privateDir->isValid())
-            throw platform::Error(QStringLiteral("Cannot make a folder for the chart picture"));
-        file = privateDir->filePath(QStringLiteral("chart.jpg"));
-    }
+    // An export's picture file lies beside the export file, written with it.
+    const QString file =
+        exporting ? pelmora::changeExtension(printer->exportFile(), QStringLiteral(".jpg"))
+                  : QString();
 
     bool newPage = control.previewOptions.PreviewChartInNewPage;
     const int topMargin = printer->marginTop();
@@ -117,18 +109,18 @@ static void previewChartOf(PelmoraC02 &control, Chart *chart, Printer *printer)
             height = width / 1.618;
         }
     }
-    saveSized(chart, file, width, height);
-    const QImage picture(file);
+    const QByteArray jpeg = pictureSized(chart, width, height);
+    const QImage picture = QImage::fromData(jpeg, "JPEG");
     if (picture.isNull())
-        throw platform::Error(QStringLiteral("Cannot read the chart picture ") + file);
+        throw platform::Error(QStringLiteral("Cannot read the chart picture"));
     printer->drawPicture(picture, printer->marginLeft() + printer->indentLeft(),
                          printer->currentY(), int(std::lround(width)), int(std::lround(height)));
     if (exporting) {
-        control.exportPicture(printer, file, filterIndex);
-        if (filterIndex == 3)
-            QFile::remove(file);
+        // An RTF with the picture embedded needs no picture file beside it.
+        if (filterIndex != 3)
+            printer->attachFile(file, jpeg);
+        control.exportPicture(printer, file, filterIndex, jpeg);
     }
-    // The private folder and its picture go with privateDir.
 }
 
 void PelmoraC02::previewChart2d(Printer *printer)
@@ -141,7 +133,8 @@ void PelmoraC02::previewChart3d(Printer *printer)
     previewChartOf(*this, grf3d, printer);
 }
 
-void PelmoraC02::exportPicture(Printer *printer, const QString &pictureFile, int filterIndex)
+void PelmoraC02::exportPicture(Printer *printer, const QString &pictureFile, int filterIndex,
+                               const QByteArray &jpeg)
 {
     if (printer->exportFile().isEmpty())
         return;
@@ -165,10 +158,6 @@ void PelmoraC02::exportPicture(Printer *printer, const QString &pictureFile, int
         break;
     case 3: {
         // The picture goes into the RTF text directly; the user's clipboard is not touched.
-        QFile file(pictureFile);
-        if (!file.open(QIODevice::ReadOnly))
-            throw platform::Error(QStringLiteral("Cannot read the chart picture ") + pictureFile);
-        const QByteArray jpeg = file.readAll();
         const QImage image = QImage::fromData(jpeg, "JPEG");
         if (image.isNull())
             throw platform::Error(QStringLiteral("Invalid chart picture ") + pictureFile);

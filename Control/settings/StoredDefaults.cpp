@@ -3,6 +3,7 @@
 #include "Control/settings/Registry.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/forms/FontObject.h"
+#include "platform/grid/FlexGrid.h"
 #include "platform/runtime/BoolWords.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Numbers.h"
@@ -30,6 +31,10 @@ namespace {
 {
     throw platform::Error(QStringLiteral("Overflow"));
 }
+
+// The longest text a stored value is taken with: far more than a format or a font name needs.
+// A longer one is refused like any other bad value, which stops the reading of its section.
+constexpr qsizetype storedTextLimit = 4096;
 
 } // namespace
 
@@ -95,7 +100,11 @@ public:
     void text(const QString &name, std::function<QString()> get,
               std::function<void(const QString &)> set)
     {
-        add(name, name, std::move(get), std::move(set));
+        add(name, name, std::move(get), [set = std::move(set)](const QString &t) {
+            if (t.size() > storedTextLimit)
+                overflow();
+            set(t);
+        });
     }
 
     template <typename Get, typename Set>
@@ -243,7 +252,12 @@ Section formatSection(GridFormat &grid, ValueFormat &values,
     base.whole(QStringLiteral("ValueType"), MEMBER(values, ValueType));
     base.whole(QStringLiteral("GridLinesData"), MEMBER(grid, GridLinesData));
     base.whole(QStringLiteral("GridLines"), MEMBER(grid, GridLines));
-    base.integer(QStringLiteral("GridLinesWidth"), MEMBER(grid, GridLinesWidth));
+    // A stored width past what the grid draws is taken as the widest it draws.
+    base.integer(
+        QStringLiteral("GridLinesWidth"), [&grid] { return grid.GridLinesWidth; },
+        [&grid](qint16 width) {
+            grid.GridLinesWidth = std::clamp<int>(width, 0, platform::grid::maxGridLineWidth);
+        });
     base.boolean(QStringLiteral("FormatSubtotal"), MEMBER(grid, FormatSubtotal));
     base.integer(QStringLiteral("FormatSubtotalLevel"), MEMBER(grid, FormatSubtotalLevel));
     base.real(QStringLiteral("SemaphoreMinValue"), MEMBER(values, SemaphoreMinValue));

@@ -7,27 +7,21 @@
 #include "platform/automation/Extender.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/Chart3D.h"
+#include "platform/chart/ChartFormat.h"
 #include "platform/forms/FontObject.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Files.h"
 #include "platform/widgets/ElasticPanel.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/Toolbar.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QTemporaryFile>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <cstdio>
-#include <cstring>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
-#include <unistd.h>
 
 using platform::widgets::ElasticPanel;
 
@@ -38,69 +32,6 @@ namespace {
 [[noreturn]] void fail(const QString &description)
 {
     throw platform::Error(description);
-}
-
-// The process's file mode creation mask, read without changing it where the system tells it.
-mode_t processUmask()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (!line.startsWith("Umask:"))
-                continue;
-            bool ok = false;
-            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-            if (ok)
-                return mode_t(mask & 0777);
-        }
-    }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
-
-// A file of the same folder under a temporary name, removed when this ends unless it was put
-// in place.
-std::unique_ptr<QTemporaryFile> temporaryBeside(const QString &target)
-{
-    const QFileInfo info(target);
-    auto file = std::make_unique<QTemporaryFile>(
-        info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QLatin1String(".XXXXXX")));
-    if (!file->open())
-        fail(file->errorString());
-    // A temporary file is its owner's alone; the file put in place gets the mode of any new
-    // file, so a view saved into a shared folder opens for others.
-    if (::fchmod(file->handle(), 0666 & ~processUmask()) != 0)
-        fail(QString::fromLocal8Bit(std::strerror(errno)) + QLatin1String(": ") + target);
-    return file;
-}
-
-QByteArray nativePath(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-// Puts `from` in place as `to` unless `to` exists, atomically. False when `to` exists.
-bool placeWithoutReplacing(const QString &from, const QString &to)
-{
-    const QByteArray src = nativePath(from);
-    const QByteArray dst = nativePath(to);
-    if (::link(src.constData(), dst.constData()) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    // A file system without hard links may still rename without replacing.
-    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    fail(QString::fromLocal8Bit(std::strerror(errno)) + QLatin1String(": ") + to);
-}
-
-void placeReplacing(const QString &from, const QString &to)
-{
-    if (std::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
-        fail(QString::fromLocal8Bit(std::strerror(errno)) + QLatin1String(": ") + to);
 }
 
 // The chart format file beside a view: under the name the view's name now gives, else under
@@ -116,8 +47,6 @@ QString chartFileOf(const QString &view, const QString &extension)
         return original;
     return QString();
 }
-
-constexpr qint64 maxViewFileSize = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -166,65 +95,49 @@ bool PelmoraC02::writeView(const QString &archivo)
     // A view file is never replaced.
     if (archivo.isEmpty() || QFileInfo(archivo).exists() || QFileInfo(archivo).isSymLink())
         return false;
+    return writeViewFiles(archivo, false);
+}
+
+bool PelmoraC02::replaceView(const QString &archivo)
+{
+    if (archivo.isEmpty())
+        return false;
+    return writeViewFiles(archivo, true);
+}
+
+bool PelmoraC02::writeViewFiles(const QString &archivo, bool replace)
+{
     return trapped(QStringLiteral("writeView: "), [&] {
-        const QByteArray text = viewFileText(viewFileOf());
-
-        // Everything is written under temporary names first and put in place at the end, so
-        // a failure leaves nothing behind.
-        std::unique_ptr<QTemporaryFile> view = temporaryBeside(archivo);
-        if (view->write(text) != text.size() || !view->flush() || ::fsync(view->handle()) != 0)
-            fail(view->errorString());
-        view->close();
-
+        // The view and its chart files are written under temporary names and put in place
+        // together: a failure leaves every old file as it was and no new one.
         const QString name2d = changeExtension(archivo, QStringLiteral(".oc2"));
         const QString name3d = changeExtension(archivo, QStringLiteral(".oc3"));
-        std::unique_ptr<QTemporaryFile> chart2d;
-        std::unique_ptr<QTemporaryFile> chart3d;
-        if (grf2d) {
-            chart2d = temporaryBeside(name2d);
-            chart2d->close();
-            if (!grf2d->saveFormat(chart2d->fileName()))
-                fail(QStringLiteral("The chart format file could not be written: ") + name2d);
-        }
-        if (grf3d) {
-            chart3d = temporaryBeside(name3d);
-            chart3d->close();
-            if (!grf3d->saveFormat(chart3d->fileName()))
-                fail(QStringLiteral("The chart format file could not be written: ") + name3d);
-        }
-
-        // Someone may have made the file meanwhile: then it stays as it is.
-        if (!placeWithoutReplacing(view->fileName(), archivo))
-            return false;
-        // Chart files of an earlier view of the same name belong to the view being written
-        // and are replaced; they are kept aside until the end, so a failure can restore them.
-        std::vector<std::unique_ptr<QTemporaryFile>> kept; // removed with them on success
-        QList<QPair<QString, QTemporaryFile *>> replaced;
-        QStringList placed;
-        try {
-            const std::pair<QTemporaryFile *, QString> charts[] = {{chart2d.get(), name2d},
-                                                                   {chart3d.get(), name3d}};
-            for (const auto &[temporary, target] : charts) {
-                if (!temporary)
-                    continue;
-                const QFileInfo info(target);
-                if (info.exists() || info.isSymLink()) {
-                    kept.push_back(temporaryBeside(target));
-                    kept.back()->close();
-                    placeReplacing(target, kept.back()->fileName());
-                    replaced << qMakePair(target, kept.back().get());
-                }
-                placeReplacing(temporary->fileName(), target);
-                placed << target;
-            }
-        } catch (...) {
-            for (const QString &target : placed)
-                QFile::remove(target);
-            for (const auto &[target, keeper] : replaced)
-                std::rename(nativePath(keeper->fileName()).constData(),
-                            nativePath(target).constData());
-            QFile::remove(archivo);
-            throw;
+        std::vector<std::unique_ptr<platform::files::PendingFile>> written;
+        const auto add = [&](const QString &target, const QByteArray &bytes) {
+            written.push_back(std::make_unique<platform::files::PendingFile>(target));
+            if (written.back()->open())
+                written.back()->write(bytes);
+        };
+        add(archivo, viewFileText(viewFileOf()));
+        // Someone may make the view file meanwhile: then it stays as it is.
+        written.front()->setCreateOnly(!replace);
+        if (grf2d)
+            add(name2d, platform::chart::chart2DFormatText(grf2d->model()));
+        if (grf3d)
+            add(name3d, platform::chart::chart3DFormatText(grf3d->model()));
+        std::vector<platform::files::PendingFile *> group;
+        for (const auto &file : written)
+            group.push_back(file.get());
+        QString reason;
+        if (!platform::files::commitTogether(group, &reason))
+            fail(reason);
+        // A chart file of the replaced view that the new view has no chart for would be read
+        // with it.
+        if (replace) {
+            if (!grf2d)
+                QFile::remove(name2d);
+            if (!grf3d)
+                QFile::remove(name3d);
         }
         return true;
     });
@@ -324,15 +237,13 @@ bool PelmoraC02::readView()
     // The whole file is read first: one that does not read changes nothing.
     ViewFile view;
     try {
-        QFile file(path);
-        if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        const platform::files::ReadResult read =
+            platform::files::readFile(path, platform::files::kinds::view);
+        if (read.status == platform::files::ReadResult::Missing)
             fail(QStringLiteral("File not found"));
-        if (file.size() > maxViewFileSize)
-            fail(QStringLiteral("Out of memory"));
-        const QByteArray bytes = file.read(maxViewFileSize + 1);
-        if (bytes.size() > maxViewFileSize)
-            fail(QStringLiteral("Out of memory"));
-        view = parseViewFile(bytes);
+        if (!read.ok())
+            fail(read.reason);
+        view = parseViewFile(read.bytes);
     } catch (...) {
         report();
         return false;
@@ -362,17 +273,18 @@ bool PelmoraC02::readView()
     }
 
     // A missing or unreadable chart format file leaves that chart as it is: the view opens
-    // all the same.
-    if (grf2d) {
-        const QString file = chartFileOf(path, QStringLiteral(".oc2"));
-        if (!file.isEmpty())
-            grf2d->loadFormat(file);
-    }
-    if (grf3d) {
-        const QString file = chartFileOf(path, QStringLiteral(".oc3"));
-        if (!file.isEmpty())
-            grf3d->loadFormat(file);
-    }
+    // all the same. One the files layer refuses (a pipe, a device, one too large) is told.
+    const auto loadChart = [&](auto *chart, const QString &extension) {
+        const QString file = chartFileOf(path, extension);
+        if (!chart || file.isEmpty() || chart->loadFormat(file))
+            return;
+        QByteArray text;
+        QString reason;
+        if (!platform::chart::readChartFormatFile(file, text, &reason))
+            platform::forms::msgBox(QStringLiteral("readView: ") + reason, platform::forms::OkOnly);
+    };
+    loadChart(grf2d, QStringLiteral(".oc2"));
+    loadChart(grf3d, QStringLiteral(".oc3"));
     updFormat();
     return true;
 }

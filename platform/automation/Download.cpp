@@ -1,16 +1,15 @@
 #include "platform/automation/Download.h"
 
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/HttpLength.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -162,10 +161,9 @@ bool Download::openTarget()
         fail(QStringLiteral("the cache directory %1 cannot be created").arg(directory));
         return false;
     }
-    m_target = std::make_unique<QSaveFile>(cacheFileFor(m_url));
-    if (!m_target->open(QIODevice::WriteOnly)) {
-        fail(QStringLiteral("%1 cannot be written: %2")
-                 .arg(m_target->fileName(), m_target->errorString()));
+    m_target = std::make_unique<files::PendingFile>(cacheFileFor(m_url));
+    if (!m_target->open()) {
+        fail(m_target->reason());
         return false;
     }
     return true;
@@ -217,8 +215,7 @@ bool Download::writeData(const QByteArray &data)
     if (m_received > m_maximumSize)
         return !refuseSize(m_received);
     if (m_target->write(data) != data.size()) {
-        fail(QStringLiteral("%1 cannot be written: %2")
-                 .arg(m_target->fileName(), m_target->errorString()));
+        fail(m_target->reason());
         return false;
     }
     if (m_received - m_freeSpaceCheckedAt >= freeSpaceCheckEvery) {
@@ -238,7 +235,7 @@ bool Download::refuseSize(qint64 length)
                  .arg(sizeText(m_maximumSize)));
         return true;
     }
-    const QString directory = QFileInfo(m_target->fileName()).absolutePath();
+    const QString directory = QFileInfo(m_target->target()).absolutePath();
     const QStorageInfo disk(directory);
     const qint64 free = disk.isValid() ? disk.bytesAvailable() : -1;
     // What is still to come has to fit with the margin to spare.
@@ -278,10 +275,10 @@ void Download::onReplyFinished()
         fail(platform::runtime::networkErrorText(m_reply->errorString()));
     else if (const qint64 length = platform::runtime::announcedBodyLength(
                  m_reply->rawHeader("Content-Length"), m_reply->rawHeader("Content-Encoding"));
-             m_target->pos() < length)
+             m_received < length)
         // A connection reset part way can end the reply as if it had ended well.
         fail(QStringLiteral("the connection broke off after %1 of %2 bytes")
-                 .arg(m_target->pos())
+                 .arg(m_received)
                  .arg(length));
     else
         succeed();
@@ -303,18 +300,20 @@ void Download::copyLocalFile()
         return fail(QStringLiteral("the file %1 does not exist").arg(source));
     if (!info.isFile())
         return fail(QStringLiteral("%1 is not a file").arg(source));
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1 cannot be read: %2").arg(source, in.errorString()));
+    QString reason;
+    const std::unique_ptr<QIODevice> in =
+        files::openForReading(source, files::kinds::cubeCopy, &reason);
+    if (!in)
+        return fail(reason);
     if (!openTarget())
         return;
     m_expected = info.size();
     if (refuseSize(m_expected))
         return;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(copyChunk);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return fail(QStringLiteral("%1 cannot be read: %2").arg(source, in.errorString()));
+    while (!in->atEnd()) {
+        const QByteArray chunk = in->read(copyChunk);
+        if (chunk.isEmpty())
+            return fail(QStringLiteral("%1 cannot be read: %2").arg(source, in->errorString()));
         if (!writeData(chunk))
             return;
     }
@@ -323,12 +322,18 @@ void Download::copyLocalFile()
 
 void Download::succeed()
 {
-    if (!m_target->commit()) {
-        fail(QStringLiteral("%1 cannot be saved: %2")
-                 .arg(m_target->fileName(), m_target->errorString()));
-        return;
+    // The new copy replaces the cached one only once it is complete and, where the owner asks,
+    // checked: a copy that fails leaves an earlier good one as it was.
+    if (!m_target->prepare())
+        return fail(m_target->reason());
+    if (m_check) {
+        const QString refused = m_check(m_target->temporaryFile());
+        if (!refused.isEmpty())
+            return fail(refused);
     }
-    const QString file = m_target->fileName();
+    if (!m_target->commit())
+        return fail(m_target->reason());
+    const QString file = m_target->target();
     stop();
     emit finished(file);
 }
@@ -354,6 +359,7 @@ bool Download::stop()
         m_reply = nullptr;
     }
     m_target.reset(); // without commit() the temporary file goes and the cached one stays
+    m_check = nullptr;
     return true;
 }
 

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "platform/runtime/Files.h"
 #include "platform/runtime/TransferBounds.h"
 
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QSaveFile;
 
 namespace platform::automation {
 
@@ -61,6 +62,12 @@ public:
     qint64 received() const { return m_received; }
     qint64 expected() const { return m_expected; }
 
+    // A check of the complete file (given under its temporary name) before it replaces the
+    // cached copy: a non-empty answer fails the download with that reason and the earlier copy
+    // stays. Holds for the running download only.
+    using FileCheck = std::function<QString(const QString &file)>;
+    void setFileCheck(FileCheck check) { m_check = std::move(check); }
+
     // From start() until one of the signals.
     bool isRunning() const { return m_running; }
     QUrl url() const { return m_url; }
@@ -97,7 +104,8 @@ private:
 
     QNetworkAccessManager *m_network = nullptr;
     QNetworkReply *m_reply = nullptr;
-    std::unique_ptr<QSaveFile> m_target;
+    std::unique_ptr<files::PendingFile> m_target;
+    FileCheck m_check;
     platform::runtime::StallWatch m_stall;
     QUrl m_url;
     qint64 m_maximumSize = defaultMaximumSize();

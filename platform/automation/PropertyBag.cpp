@@ -1,14 +1,13 @@
 #include "platform/automation/PropertyBag.h"
 
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Files.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <QSet>
 
 #include <cmath>
@@ -242,15 +241,10 @@ void FilePropertyBag::storeValue(const QString &name, const QVariant &value)
 
 void FilePropertyBag::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("Cannot read the property file %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(
-            QStringLiteral("Cannot read the property file %1: %2").arg(path, file.errorString()));
-    parse(bytes, path);
+    const files::ReadResult read = files::readFile(path, files::kinds::propertyBag);
+    if (!read.ok())
+        throw Error(read.reason);
+    parse(read.bytes, path);
 }
 
 void FilePropertyBag::parse(const QByteArray &bytes, const QString &path)
@@ -315,11 +309,9 @@ QByteArray FilePropertyBag::fileText() const
 
 void FilePropertyBag::save(const QString &path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(fileText()) < 0 || !file.commit()) {
-        throw Error(
-            QStringLiteral("Cannot write the property file %1: %2").arg(path, file.errorString()));
-    }
+    QString reason;
+    if (!files::writeFile(path, fileText(), &reason))
+        throw Error(reason);
 }
 
 } // namespace platform::automation

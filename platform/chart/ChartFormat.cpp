@@ -1,10 +1,9 @@
 #include "platform/chart/ChartFormat.h"
 
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Files.h"
 
-#include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -16,7 +15,6 @@ namespace {
 
 const char Kind2D[] = "PELMORA CHART2D 1";
 const char Kind3D[] = "PELMORA CHART3D 1";
-constexpr qint64 MaxFileSize = 512LL * 1024 * 1024;
 constexpr int MaxLabels = 10'000'000;
 
 // Any fault of a file being read.
@@ -599,28 +597,20 @@ bool parseChart3DFormat(const QByteArray &text, Chart3DModel &model)
     return parse(text, model, Kind3D);
 }
 
-bool writeChartFormat(const QByteArray &text, const QString &path)
+bool writeChartFormat(const QByteArray &text, const QString &path, QString *reason)
 {
-    if (path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return files::writeFile(path, text, reason);
 }
 
-bool readChartFormatFile(const QString &path, QByteArray &text)
+bool readChartFormatFile(const QString &path, QByteArray &text, QString *reason)
 {
-    QFile file(path);
-    // Chart files are plain files: no pipes or devices, which could be read without end.
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.isSequential())
+    files::ReadResult read = files::readFile(path, files::kinds::chartFormat);
+    if (reason)
+        *reason = read.reason;
+    if (!read.ok())
         return false;
-    if (file.size() > MaxFileSize)
-        return false;
-    text = file.readAll();
-    return text.size() <= MaxFileSize && file.error() == QFileDevice::NoError;
+    text = std::move(read.bytes);
+    return true;
 }
 
 } // namespace platform::chart

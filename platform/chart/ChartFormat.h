@@ -29,8 +29,8 @@ bool parseChart2DFormat(const QByteArray &text, Chart2DModel &model);
 bool parseChart3DFormat(const QByteArray &text, Chart3DModel &model);
 
 // Whole-file writes (a failed write leaves the earlier file) and reads (false for a missing,
-// unreadable or oversized file, or a corrupt text).
-bool writeChartFormat(const QByteArray &text, const QString &path);
-bool readChartFormatFile(const QString &path, QByteArray &text);
+// unreadable or oversized file, or one that is not a regular file); `reason` says why.
+bool writeChartFormat(const QByteArray &text, const QString &path, QString *reason = nullptr);
+bool readChartFormatFile(const QString &path, QByteArray &text, QString *reason = nullptr);
 
 } // namespace platform::chart

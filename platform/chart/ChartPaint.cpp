@@ -1,10 +1,12 @@
 #include "platform/chart/ChartPaint.h"
 
 #include "platform/chart/Picture.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Numbers.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -222,11 +224,16 @@ QImage loadPicture(const QString &fileName)
     if (found != cache.constEnd() && found->modified == info.lastModified()
         && found->size == info.size())
         return found->image;
-    QImageReader reader(fileName);
+    // Read through the files layer: a picture file is bounded and never a pipe or a device.
+    const files::ReadResult read = files::readFile(fileName, files::kinds::picture);
+    QBuffer buffer;
+    buffer.setData(read.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        image = readMetafile(fileName);
+    QImage image = read.ok() ? reader.read() : QImage();
+    if (image.isNull() && read.ok())
+        image = metafileBitmap(read.bytes);
     if (cache.size() > 32)
         cache.clear();
     cache.insert(fileName, CachedPicture{info.lastModified(), info.size(), image});

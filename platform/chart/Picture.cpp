@@ -1,25 +1,24 @@
 #include "platform/chart/Picture.h"
 
+#include "platform/runtime/Files.h"
+
 #include <QBuffer>
-#include <QFile>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace platform::chart {
 
 namespace {
 
-bool writeWithQt(const QImage &image, const QString &path, const char *format, int quality)
+QByteArray encodeWithQt(const QImage &image, const char *format, int quality)
 {
-    if (image.isNull() || path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, format);
+    if (image.isNull())
+        return {};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     if (quality >= 0)
         writer.setQuality(quality);
     // JPEG and BMP have no alpha channel: transparent parts become white, not black.
@@ -30,11 +29,13 @@ bool writeWithQt(const QImage &image, const QString &path, const char *format, i
         QPainter painter(&opaque);
         painter.drawImage(0, 0, image);
     }
-    if (!writer.write(opaque)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writer.write(opaque) ? buffer.data() : QByteArray();
+}
+
+bool writeWithQt(const QImage &image, const QString &path, const char *format, int quality)
+{
+    const QByteArray bytes = encodeWithQt(image, format, quality);
+    return !bytes.isEmpty() && files::writeFile(path, bytes);
 }
 
 void put16(QByteArray &out, quint16 value)
@@ -100,6 +101,11 @@ QByteArray dibOf(const QImage &source)
 }
 
 } // namespace
+
+QByteArray jpegBytes(const QImage &image, int quality)
+{
+    return encodeWithQt(image, "jpeg", qBound(0, quality, 100));
+}
 
 bool writeJpeg(const QImage &image, const QString &path, int quality)
 {
@@ -183,12 +189,7 @@ bool writeMetafile(const QImage &image, const QString &path)
     const QByteArray bytes = metafileBytes(image);
     if (bytes.isEmpty() || path.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return files::writeFile(path, bytes);
 }
 
 QImage metafileBitmap(const QByteArray &bytes)
@@ -238,11 +239,8 @@ QImage metafileBitmap(const QByteArray &bytes)
 
 QImage readMetafile(const QString &path)
 {
-    QFile file(path);
-    // Metafiles of pictures are small; refuse anything absurd.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 256 * 1024 * 1024)
-        return {};
-    return metafileBitmap(file.readAll());
+    const files::ReadResult read = files::readFile(path, files::kinds::picture);
+    return read.ok() ? metafileBitmap(read.bytes) : QImage();
 }
 
 bool printPicture(const QImage &image, QPrinter &printer)

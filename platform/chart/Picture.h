@@ -14,6 +14,8 @@ namespace platform::chart {
 bool writeJpeg(const QImage &image, const QString &path, int quality);
 bool writePng(const QImage &image, const QString &path);
 bool writeBmp(const QImage &image, const QString &path);
+// The JPEG file writeJpeg writes, in memory; empty for a null image.
+QByteArray jpegBytes(const QImage &image, int quality);
 
 // A Windows metafile holding the picture as one bitmap record: the placeable header (bounds in
 // pixels at 96 per inch), the metafile header, the window origin and extent, a StretchDIB record

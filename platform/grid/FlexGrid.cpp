@@ -24,7 +24,6 @@ namespace {
 constexpr int TextMargin = 3;    // pixels left and right of a cell's text
 constexpr int RowTextMargin = 2; // pixels above and below a line of text
 constexpr int DefaultColChars = 10;
-constexpr int MaxGridLineWidth = 10;
 
 int toInt(qint64 value)
 {
@@ -691,7 +690,7 @@ void FlexGrid::setGridColorFixed(int color)
 
 void FlexGrid::setGridLineWidth(int pixels)
 {
-    m_gridLineWidth = std::clamp(pixels, 1, MaxGridLineWidth);
+    m_gridLineWidth = std::clamp(pixels, 1, maxGridLineWidth);
     repaintIfDrawing();
 }
 

@@ -14,6 +14,9 @@ class QPainter;
 
 namespace platform::grid {
 
+// The widest grid line in pixels; wider ones are drawn this wide.
+inline constexpr int maxGridLineWidth = 10;
+
 // The flex grid: rows and columns of text cells, the first fixedRows() rows and fixedCols()
 // columns frozen in place while the rest scrolls under them, with merged fixed cells, column
 // formats, per-cell looks and grid lines. The content lives in a GridModel (flat arrays); the

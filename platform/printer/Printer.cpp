@@ -3,11 +3,11 @@
 #include "platform/forms/Modal.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Files.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,12 +18,13 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace platform::printer {
 
@@ -100,6 +101,7 @@ void Printer::setPageSize(int widthTwips, int heightTwips)
 
 void Printer::startDoc()
 {
+    m_attachments.clear();
     m_doc = PrintDocument();
     m_pages.clear();
     m_table.reset();
@@ -353,10 +355,23 @@ void Printer::endDoc()
                                      ? rtfText(m_doc, m_pageWidth, m_pageHeight, m_margins.left,
                                                m_margins.right, m_margins.top, m_margins.bottom)
                                      : htmlText(m_doc, QFileInfo(m_exportFile).completeBaseName());
-        QSaveFile file(m_exportFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw Error(QStringLiteral("Cannot write the file ") + m_exportFile
-                        + QStringLiteral(": ") + file.errorString());
+        // The export and the files it refers to are put in place together, or none of them.
+        std::vector<std::unique_ptr<files::PendingFile>> written;
+        const auto add = [&](const QString &path, const QByteArray &content) {
+            written.push_back(std::make_unique<files::PendingFile>(path));
+            if (written.back()->open())
+                written.back()->write(content);
+        };
+        add(m_exportFile, bytes);
+        for (const auto &[path, content] : std::as_const(m_attachments))
+            add(path, content);
+        m_attachments.clear();
+        std::vector<files::PendingFile *> group;
+        for (const auto &file : written)
+            group.push_back(file.get());
+        QString reason;
+        if (!files::commitTogether(group, &reason))
+            throw Error(reason);
         return;
     }
     if (m_preview)
@@ -477,14 +492,19 @@ void Printer::setPrintText(const QString &text)
 
 bool Printer::writePdf(const QString &path) const
 {
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    try {
-        render(writer);
-    } catch (const Error &) {
+    files::PendingFile file(path);
+    if (!file.open())
         return false;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(600);
+        try {
+            render(writer);
+        } catch (const Error &) {
+            return false;
+        }
     }
-    return QFileInfo(path).size() > 0;
+    return file.commit();
 }
 
 QImage Printer::pageImage(int index, double dpi) const

@@ -2,6 +2,8 @@
 
 #include "platform/printer/PrintDocument.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -117,6 +119,12 @@ public:
     void setExportFile(const QString &path) { m_exportFile = path; }
     int exportFormat() const { return m_exportFormat; } // 175
     void setExportFormat(int format) { m_exportFormat = format; }
+    // A file the export refers to (its chart picture), written with the export at endDoc: both
+    // are put in place together, or neither.
+    void attachFile(const QString &path, const QByteArray &bytes)
+    {
+        m_attachments.append({path, bytes});
+    }
 
     const PrintDocument &document() const { return m_doc; }
     // Paints every page on `device` (a QPrinter or QPdfWriter), one device page each.
@@ -172,6 +180,7 @@ private:
     QString m_header;
     QString m_footer;
     QString m_exportFile;
+    QList<std::pair<QString, QByteArray>> m_attachments;
     int m_exportFormat = Html;
     int m_pageWidth = 12240; // letter, 8.5 x 11 in
     int m_pageHeight = 15840;

@@ -1,5 +1,7 @@
 #include "platform/registry/StoreFile.h"
 
+#include "platform/runtime/Files.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 
 #include <cerrno>
@@ -151,30 +152,28 @@ struct Loaded
     Node top;
 };
 
-// Reads with plain system calls: the outcome of open() tells a missing file from one that
-// cannot be read. (QFile::exists() is no help: a stat() that races with the rename of a writer
-// can see the replaced file with no links left, which Qt reports as not existing.)
+// Reads through the files layer, which tells a missing file from one that cannot be read,
+// never waits on a pipe and bounds the size. (QFile::exists() is no help: a stat() that races
+// with the rename of a writer can see the replaced file with no links left, which Qt reports as
+// not existing.) A pipe, a device or an oversized file is corrupt: read as empty, set aside on
+// the next write.
 Loaded load(const QString &path, Root root)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return {};
-        const bool passing = errno == EMFILE || errno == ENFILE || errno == ENOMEM;
+    const files::ReadResult read = files::readFile(path, files::kinds::settingsStore);
+    switch (read.status) {
+    case files::ReadResult::Missing:
+        return {};
+    case files::ReadResult::Refused:
+        return {FileState::Corrupt, {}};
+    case files::ReadResult::Failed: {
+        const int error = read.error;
+        const bool passing = error == EMFILE || error == ENFILE || error == ENOMEM;
         return {passing ? FileState::Failed : FileState::Corrupt, {}};
     }
-    QByteArray bytes;
-    char buffer[65536];
-    ssize_t count;
-    while ((count = ::read(fd, buffer, sizeof buffer)) != 0) {
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            break;
-        bytes.append(buffer, count);
+    case files::ReadResult::Read:
+        break;
     }
-    ::close(fd);
-    std::optional<Node> top = count == 0 ? decode(bytes, root) : std::nullopt;
+    std::optional<Node> top = decode(read.bytes, root);
     if (!top)
         return {FileState::Corrupt, {}};
     return {FileState::Valid, std::move(*top)};
@@ -188,10 +187,7 @@ class RootLock
 public:
     explicit RootLock(const QString &path)
     {
-        const QByteArray name = QFile::encodeName(path);
-        m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd < 0)
-            m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC); // flock needs no write access
+        m_fd = files::openLockFile(path);
         if (m_fd < 0)
             return;
         int result;
@@ -221,19 +217,12 @@ private:
 // the system's reason (the save file's own text may be lost by the time it is read).
 bool replaceFile(const QString &path, const QByteArray &bytes, QString &reason)
 {
-    QSaveFile file(path);
-    errno = 0;
-    bool done = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-                && file.write(bytes) == bytes.size();
-    int code = errno;
-    if (done) {
-        errno = 0;
-        done = file.commit();
-        code = errno;
-    }
-    if (!done)
-        reason = code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : file.errorString();
-    return done;
+    files::PendingFile file(path);
+    if (file.open() && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    file.discard();
+    reason = file.cause();
+    return false;
 }
 
 // The files set aside and not yet taken, shared by every store of the process.

@@ -7,7 +7,6 @@
 #include "PelmoraApp/ControlHost.h"
 #include "PelmoraApp/HostApplication.h"
 #include "PelmoraApp/HostTables.h"
-#include "PelmoraApp/SaveAside.h"
 #include "PelmoraApp/Settings.h"
 #include "PelmoraApp/en.h"
 #include "platform/automation/ClassRegistry.h"
@@ -282,59 +281,6 @@ TEST_F(HostSettingsStore, GeometryLivesInTheUsersProgramSettings)
     saveSetting(applicationName, settingsSection, "MainTop", "tall");
     saveSetting(applicationName, settingsSection, "MainLeft", "1200.5");
     EXPECT_EQ(readStoredGeometry(), (StoredGeometry{1200.5f, 1000, 9000, 7000}));
-}
-
-class HostSaveAside : public hosttest::HostTest
-{
-protected:
-    void write(const QString &path, const QByteArray &bytes)
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray read(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-    }
-};
-
-TEST_F(HostSaveAside, OldFilesReturnWhenTheWriteFailsAndGoWhenItSucceeds)
-{
-    QDir().mkpath(dirPath("views.2024"));
-    const QString view = dirPath("views.2024/sales.vcg");
-    EXPECT_EQ(viewFileSet(view), QStringList({view, dirPath("views.2024/sales.oc2"),
-                                              dirPath("views.2024/sales.oc3")}));
-    write(view, "old view");
-    write(dirPath("views.2024/sales.oc2"), "old 2d");
-    {
-        SaveAside aside;
-        ASSERT_TRUE(aside.moveAside(viewFileSet(view)));
-        EXPECT_EQ(aside.aside().size(), 2); // there was no .oc3
-        EXPECT_FALSE(QFileInfo::exists(view));
-        write(view, "half a view"); // what a failed write might leave
-        EXPECT_TRUE(aside.restore());
-    }
-    EXPECT_EQ(read(view), "old view");
-    EXPECT_EQ(read(dirPath("views.2024/sales.oc2")), "old 2d");
-    EXPECT_EQ(QDir(dirPath("views.2024")).entryList(QDir::Files).size(), 2);
-
-    {
-        SaveAside aside;
-        ASSERT_TRUE(aside.moveAside(viewFileSet(view)));
-        write(view, "new view");
-        aside.discard();
-    }
-    EXPECT_EQ(read(view), "new view");
-    EXPECT_EQ(QDir(dirPath("views.2024")).entryList(QDir::Files), QStringList({"sales.vcg"}));
-
-    // Dropped without a verdict, the old files come back.
-    {
-        SaveAside aside;
-        ASSERT_TRUE(aside.moveAside(viewFileSet(view)));
-    }
-    EXPECT_EQ(read(view), "new view");
 }
 
 // The host registers the library it has loaded whenever the registration would give it another

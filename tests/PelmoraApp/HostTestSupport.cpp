@@ -1,5 +1,7 @@
 #include "tests/PelmoraApp/HostTestSupport.h"
 
+#include "Control/core/FileNames.h"
+
 #include "PelmoraApp/frmMain.h"
 
 #include <QAction>
@@ -34,14 +36,26 @@ bool RecordingControl::doAction(const QString &action)
 bool RecordingControl::writeView(const QString &archivo)
 {
     m_recorder.written.append(archivo);
-    if (!m_recorder.writeSucceeds) {
-        if (m_recorder.failureLeavesFolder)
-            QDir().mkpath(archivo + QStringLiteral("/left"));
+    if (!m_recorder.writeSucceeds)
         return false;
-    }
     QFile file(archivo);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false; // the view writer never replaces a file
+    file.write("view " + QByteArray::number(++m_recorder.views));
+    return true;
+}
+
+bool RecordingControl::replaceView(const QString &archivo)
+{
+    m_recorder.written.append(archivo);
+    if (!m_recorder.writeSucceeds)
+        return false; // a failed replacement keeps the old files
+    QFile file(archivo);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    // As the control without charts does: the old chart files go with the old view.
+    QFile::remove(pelmora::changeExtension(archivo, QStringLiteral(".oc2")));
+    QFile::remove(pelmora::changeExtension(archivo, QStringLiteral(".oc3")));
     file.write("view " + QByteArray::number(++m_recorder.views));
     return true;
 }

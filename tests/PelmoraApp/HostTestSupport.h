@@ -44,6 +44,7 @@ public:
 
     Q_INVOKABLE bool doAction(const QString &action);
     Q_INVOKABLE bool writeView(const QString &archivo);
+    Q_INVOKABLE bool replaceView(const QString &archivo);
 
     int languageId = -1;
     bool visibleToolBar = true;
@@ -64,11 +65,9 @@ public:
     // doAction's answer by upper-cased keyword; False for any other.
     QHash<QString, bool> answers = {{QStringLiteral("OPENOLAP"), true},
                                     {QStringLiteral("OPENPARAM"), true}};
-    // writeView writes "view <n>" into the file and answers True, or writes nothing and
-    // answers False.
+    // writeView and replaceView write "view <n>" into the file and answer True, or write
+    // nothing and answer False.
     bool writeSucceeds = true;
-    // A failed write leaves a folder under the view's name (the old view cannot go back).
-    bool failureLeavesFolder = false;
     // The caption each control takes when it opens.
     QString caption = QStringLiteral("Sales view");
 

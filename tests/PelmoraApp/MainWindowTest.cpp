@@ -505,6 +505,72 @@ TEST_F(SaveOnScreen, ANameWithoutExtensionIsSavedAsAViewThatOpenListsAndOpens)
     main->close();
 }
 
+// A view saved over an old one while the disk refuses writes: the question, the reason and the
+// note shown for real and answered with the keys; the old view and both its chart files stay
+// byte for byte and nothing new is left beside them.
+TEST_F(SaveOnScreen, AViewSavedOverAnOldOneOnAFullDiskKeepsItAndSaysSo)
+{
+    using testing_support::pressKey;
+    using testing_support::typeInto;
+    using testing_support::whenShown;
+    const QString cube = testing_support::buildFixtureCube(m_dir.path());
+    const QString folder = dirPath("views");
+    QDir().mkpath(folder);
+    auto main = makeMain(nullptr);
+    {
+        ScriptedMsgBox quiet;
+        hosttest::load(*main, {cube});
+    }
+    main->show();
+    ASSERT_EQ(main->childWindows().size(), 1);
+    const QString view = QDir(folder).filePath("sales.vcg");
+    const QStringList names = {view, QDir(folder).filePath("sales.oc2"),
+                               QDir(folder).filePath("sales.oc3")};
+    whenShown([&](QWidget &files) {
+        typeInto(files, view);
+        pressKey(files, Qt::Key_Return);
+    });
+    trigger(*main, "mnuFileSave");
+    ASSERT_EQ(filesIn(folder), QStringList({"sales.oc2", "sales.oc3", "sales.vcg"}));
+    QList<QByteArray> old;
+    for (const QString &name : names)
+        old.append(read(name));
+
+    QStringList shown;
+    const auto answer = [&shown](QWidget &box, int key) {
+        auto *message = qobject_cast<QMessageBox *>(&box);
+        ASSERT_TRUE(message);
+        shown.append(message->text());
+        pressKey(box, Qt::Key(key));
+    };
+    whenShown([&](QWidget &files) {
+        whenShown([&](QWidget &question) {
+            whenShown([&](QWidget &reason) {
+                whenShown([&](QWidget &note) { answer(note, Qt::Key_Return); });
+                answer(reason, Qt::Key_Return);
+            });
+            answer(question, Qt::Key_Y);
+        });
+        typeInto(files, view);
+        pressKey(files, Qt::Key_Return);
+    });
+    {
+        const testing_support::FileSizeLimit full(1024);
+        ASSERT_TRUE(full.isSet());
+        trigger(*main, "mnuFileSave");
+    }
+    ASSERT_EQ(shown.size(), 3) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown[1].startsWith("writeView: Cannot write the file ")) << shown[1].toStdString();
+    EXPECT_EQ(shown[2],
+              "The view could not be written to: " + view + ". The previous view has been kept.");
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(read(names[i]), old[i]) << names[i].toStdString();
+    QDir listing(folder);
+    EXPECT_EQ(listing.entryList(QDir::Files | QDir::Hidden),
+              QStringList({"sales.oc2", "sales.oc3", "sales.vcg"}));
+    main->close();
+}
+
 TEST_F(HostWindow, AFailedReplaceKeepsTheOldViewAndSaysSo)
 {
     ScriptedMsgBox boxes;
@@ -529,31 +595,6 @@ TEST_F(HostWindow, AFailedReplaceKeepsTheOldViewAndSaysSo)
     EXPECT_EQ(boxes.texts(), QStringList({"El archivo: " + view + " ya existe. Desea rescribirlo?",
                                           "No se pudo escribir la vista en: " + view
                                               + ". Se conserva la vista anterior."}));
-}
-
-// When the old view cannot be put back, the note says where it is instead of that it was kept.
-TEST_F(HostWindow, AnOldViewThatCannotGoBackIsNamedWhereItIs)
-{
-    ScriptedMsgBox boxes;
-    ScriptedModalRunner runner;
-    Recorder recorder;
-    recorder.writeSucceeds = false;
-    recorder.failureLeavesFolder = true;
-    auto main = makeMain(&recorder);
-    hosttest::load(*main, {});
-    const QString view = dirPath("sales.vcg");
-    write(view, "old view");
-
-    runner.then(chooseFile(view));
-    boxes.answer({platform::forms::Yes});
-    trigger(*main, "mnuFileSave");
-    const QStringList kept = QDir(m_dir.path()).entryList(QDir::Files);
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(read(dirPath(kept[0])), "old view");
-    ASSERT_EQ(boxes.count(), 2);
-    EXPECT_EQ(boxes.texts()[1], "The view could not be written to: " + view
-                                    + ". The previous view could not be put back; it is kept as: "
-                                    + dirPath(kept[0]));
 }
 
 TEST_F(HostWindow, HelpOpensThePagesInTheBrowserOrSaysWhyNot)

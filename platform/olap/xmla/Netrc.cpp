@@ -1,7 +1,8 @@
 #include "platform/olap/xmla/Netrc.h"
 
+#include "platform/runtime/Files.h"
+
 #include <QDir>
-#include <QFile>
 
 namespace platform::olap::xmla {
 
@@ -103,10 +104,11 @@ std::optional<NetrcCredentials> parseNetrc(QStringView text, QStringView host)
 
 std::optional<NetrcCredentials> netrcCredentials(QStringView host, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A missing, unreadable or oversized file, or one that is not a regular file, gives none.
+    const files::ReadResult read = files::readFile(path, files::kinds::netrc);
+    if (!read.ok())
         return std::nullopt;
-    return parseNetrc(QString::fromUtf8(file.readAll()), host);
+    return parseNetrc(QString::fromUtf8(read.bytes), host);
 }
 
 } // namespace platform::olap::xmla

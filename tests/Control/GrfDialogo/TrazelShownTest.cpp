@@ -1,5 +1,6 @@
 // Trazel started for real on the X display, in a program folder of its own, and closed with the
-// mouse: OK writes def.oc2, Cancel leaves it alone. A picture of the running program is kept.
+// mouse: OK writes def.oc2, Cancel leaves it alone, OK on a full disk says so and keeps it. A
+// picture of the running program is kept.
 #include "Control/GrfDialogo/frmTrazel.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/ChartTypes.h"
@@ -17,6 +18,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -72,9 +76,28 @@ protected:
         QFile file(def);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    // Starts the program and answers its window's id once it is on the screen.
-    QString start()
+    // The visible windows of the running program titled `title`.
+    QStringList windows(const QString &title)
     {
+        QString found;
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                 QString::number(trazel.processId()), QStringLiteral("--name"), title},
+                &found);
+        return found.isEmpty() ? QStringList() : found.split(u'\n');
+    }
+    // Starts the program and answers its window's id once it is on the screen. With
+    // `writeLimit`, the program's writes past that many bytes are refused, as on a full disk.
+    QString start(rlim_t writeLimit = RLIM_INFINITY)
+    {
+        trazel.setChildProcessModifier([writeLimit] {
+            if (writeLimit == RLIM_INFINITY)
+                return;
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = writeLimit;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
         trazel.setWorkingDirectory(elsewhere.path());
         trazel.start(program, {});
         if (!trazel.waitForStarted(10000))
@@ -165,4 +188,39 @@ TEST_F(TrazelOnScreen, CancelLeavesDefAsItWas)
     EXPECT_EQ(trazel.exitCode(), 0);
     EXPECT_EQ(QFileInfo(def).lastModified(), written);
     EXPECT_EQ(readDef(), before);
+}
+
+// OK with the disk refusing writes past its first kilobyte: the message says so, the window
+// stays open and def.oc2 stays byte for byte; Cancel then ends the program.
+TEST_F(TrazelOnScreen, OkOnAFullDiskKeepsDefAndSaysSo)
+{
+    ASSERT_GT(before.size(), 1024);
+    const QString window = start(1024);
+    ASSERT_FALSE(window.isEmpty()) << "Trazel's window did not appear";
+    ASSERT_TRUE(clickAt(window, centreOf(window, &frmTrazel::cmdOK)));
+    // The message box: a second visible window of the program.
+    QString box;
+    const QDeadlineTimer deadline(20000);
+    while (box.isEmpty() && !deadline.hasExpired()) {
+        for (const QString &id : windows(QStringLiteral(".")))
+            if (id != window)
+                box = id;
+        QThread::msleep(200);
+    }
+    ASSERT_FALSE(box.isEmpty()) << "no message came";
+    EXPECT_TRUE(testing_support::takeWindowPicture(
+        box, QStringLiteral(PELMORA_TEST_PICTURES "/trazel-full-disk.png")));
+    // Enter on the box, as a user answers it.
+    ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    const QDeadlineTimer closing(10000);
+    while (windows(QStringLiteral(".")).size() > 1 && !closing.hasExpired())
+        QThread::msleep(200);
+    EXPECT_EQ(windows(QStringLiteral(".")), QStringList({window})) << "the message stayed";
+    EXPECT_EQ(trazel.state(), QProcess::Running) << "Trazel ended after a failed OK";
+    EXPECT_EQ(readDef(), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"Trazel", "def.oc2"}));
+    ASSERT_TRUE(clickAt(window, centreOf(window, &frmTrazel::cmdCancel)));
+    ASSERT_TRUE(trazel.waitForFinished(10000)) << "Trazel did not end after Cancel";
 }

@@ -141,5 +141,7 @@ TEST_F(Trazel, OkSaysWhenDefCannotBeWrittenAndStaysOpen)
     EXPECT_FALSE(form.vOK);
     EXPECT_EQ(closed.count(), 0);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.texts().first(), "The chart format could not be written to " + def);
+    EXPECT_EQ(boxes.texts().first(), "The chart format could not be written to " + def
+                                         + "\r\nCannot write the file " + def
+                                         + ": it is a folder, not a regular file.");
 }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
@@ -216,6 +218,31 @@ TEST_F(ChartEditor, SaveThenOpenRoundTripsTheChart)
     EXPECT_EQ(form->vArchivo, archivo); // OK still writes the caller's file
     EXPECT_EQ(dialogs.unexpected(), 0);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// Saving, exporting or opening where the file is a pipe: each says so and the chart stays.
+TEST_F(ChartEditor, AFileThatCannotBeWrittenOrReadIsTold)
+{
+    auto form = loaded(0);
+    const platform::chart::Chart2DModel before = form->grf2d->model();
+    const QString format = path(QStringLiteral("pipe.oc2"));
+    const QString picture = path(QStringLiteral("pipe.jpg"));
+    for (const QString &pipe : {format, picture})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ScriptedModalRunner dialogs;
+    dialogs.then(pick(nullptr, nullptr, format));
+    form->cmdGuardar_Click();
+    dialogs.then(pick(nullptr, nullptr, picture));
+    form->cmdExportar_Click();
+    dialogs.then(pick(nullptr, nullptr, format));
+    form->cmdAbrir_Click();
+    EXPECT_EQ(boxes.texts(),
+              QStringList({"The chart format could not be written to " + format,
+                           "The picture could not be written to " + picture,
+                           "The file " + format
+                               + " is a pipe, not a regular file; only a regular file is read."}));
+    EXPECT_EQ(form->grf2d->model(), before);
+    EXPECT_TRUE(dialogs.done());
 }
 
 TEST_F(ChartEditor, CancelInTheFileDialogsChangesNothing)

@@ -501,16 +501,30 @@ TEST_F(WebRoute, AFailedDownloadSaysWhyAndKeepsTheOpenCube)
     EXPECT_EQ(control.openParams.OpenFile, "");
 }
 
-TEST_F(WebRoute, ADownloadThatIsNoCubeFailsOnOpening)
+// A download that is no cube file fails and says why; an earlier good copy of the same address
+// stays in the cache, and no temporary file is left.
+TEST_F(WebRoute, ADownloadThatIsNoCubeFailsAndKeepsTheEarlierCopy)
 {
-    WebServer server("this is not a cube file");
-    FailingMsgBox failing(2);
-    control.openParams.OpenWWWDir = server.url("junk.cub");
-    EXPECT_FALSE(control.cubeConnectNI(false));
-    ASSERT_EQ(failing.texts().size(), 3);
-    EXPECT_TRUE(failing.texts()[0].startsWith("openConection: "));
-    EXPECT_EQ(failing.texts()[1], "fileConnect:Out of memory");
-    EXPECT_EQ(failing.texts()[2], "WwwDirConnect:Out of memory");
+    WebServer server(cubeBytes());
+    control.openParams.OpenWWWDir = server.url("kept.cub");
+    ASSERT_TRUE(control.cubeConnectNI(false));
+    const QString local = control.openParams.OpenFile;
+    ASSERT_EQ(boxes.count(), 0) << boxes.texts().join('\n').toStdString();
+
+    server.setBody("this is not a cube file");
+    PelmoraC02 again;
+    again.openParams.OpenWWWDir = server.url("kept.cub");
+    EXPECT_FALSE(again.cubeConnectNI(false));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains("it is not a cube file"))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains("was left as it was")) << boxes.texts()[0].toStdString();
+    QFile kept(local);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), cubeBytes());
+    EXPECT_EQ(
+        QDir(Download::cacheDirectory()).entryList(QDir::Hidden | QDir::Files).filter(".pel-"),
+        QStringList());
 }
 
 TEST_F(WebRoute, ADownloadThatStallsTimesOutAndCommandsMeanwhileAreIgnored)

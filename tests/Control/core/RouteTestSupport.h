@@ -23,6 +23,8 @@ public:
     explicit WebServer(QByteArray body, Mode mode = Serve);
 
     QString url(const QString &path) const;
+    // What the next requests get.
+    void setBody(const QByteArray &body) { m_body = body; }
     const QStringList &requested() const { return m_requested; }
 
 private:

@@ -3,6 +3,7 @@
 #include "RegistryTestSupport.h"
 #include "StoredDefaultsTestSupport.h"
 #include "platform/chart/Chart2D.h"
+#include "platform/grid/FlexGrid.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +395,13 @@ TEST_F(StoredDefaultsTest, TheFirstFailedValueEndsTheReading)
           "ForeColorDataSubtotal", "GridColorData", "DataFormat", "ValueType", "Font", "FontData",
           "FontDataSubtotal", "FontSubtotal"},
          {}},
+        {"a data format past the length a stored text may have",
+         [this] { storeValue("", "DataFormat", QString(10 * 1024 * 1024, u'#')); },
+         {"Appearance", "BackColor", "ForeColor", "BackColorSubtotal", "ForeColorSubtotal",
+          "GridColor", "BackColorData", "ForeColorData", "BackColorDataSubtotal",
+          "ForeColorDataSubtotal", "GridColorData", "Font", "FontData", "FontDataSubtotal",
+          "FontSubtotal"},
+         {}},
         {"a data font's size not a number",
          [this] { storeValue("\\FontData", "Size", "large"); },
          {"Appearance", "BackColor", "ForeColor", "BackColorSubtotal", "ForeColorSubtotal",
@@ -448,6 +456,18 @@ TEST_F(StoredDefaultsTest, TheFirstFailedValueEndsTheReading)
             EXPECT_TRUE(fresh.grf2d->model() == chartBefore);
     }
     EXPECT_EQ(messages->count(), 0) << messages->texts().join("; ").toStdString();
+}
+
+// A stored grid line width past what the grid draws is read as the widest it draws; the rest of
+// the section is read as usual.
+TEST_F(StoredDefaultsTest, AGridLineWidthPastTheGridsIsTakenAsTheWidest)
+{
+    writeAll();
+    storeValue("", "GridLinesWidth", "32767");
+    PelmoraC02 fresh;
+    EXPECT_TRUE(readInto(fresh));
+    EXPECT_EQ(fresh.gridFormat.GridLinesWidth, platform::grid::maxGridLineWidth);
+    EXPECT_EQ(fresh.grdResults->gridLineWidth(), platform::grid::maxGridLineWidth);
 }
 
 // A missing data format gives a new control's, not the word "Error" in every cell.

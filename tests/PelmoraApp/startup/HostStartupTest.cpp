@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <functional>
+#include <sys/stat.h>
 
 using testing_support::ScriptedMsgBox;
 
@@ -324,6 +325,35 @@ TEST_F(HostStartupOnScreen, AViewWithAHugeTitleOpensAsFastAsAnother)
         EXPECT_EQ(closeBoxes(1000), 0) << name.toStdString();
         expectRunningWith(main, true, name);
         EXPECT_LT(clock.elapsed(), 20000) << name.toStdString();
+        stop();
+    }
+}
+
+// The user's settings store file as a pipe (whose open would wait for a writer for ever) and
+// as a link to an endless device: neither is a store file, and the host starts and shows its
+// view as with no store at all.
+TEST_F(HostStartupOnScreen, AStoreFileOfTheWrongKindDoesNotHoldTheStart)
+{
+    const QString view = writeView(QStringLiteral("local.vcg"), m_cube, QString());
+    const QString registry = path(QStringLiteral("registry"));
+    const QString store = registry + QStringLiteral("/HKEY_CURRENT_USER.reg");
+    const std::pair<QString, std::function<bool()>> kinds[] = {
+        {QStringLiteral("store-pipe"),
+         [&] { return ::mkfifo(QFile::encodeName(store).constData(), 0600) == 0; }},
+        {QStringLiteral("store-endless"),
+         [&] { return QFile::link(QStringLiteral("/dev/zero"), store); }},
+    };
+    for (const auto &[name, make] : kinds) {
+        QDir(registry).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(registry));
+        ASSERT_TRUE(make()) << name.toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        const QString main = start({view});
+        ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
+        EXPECT_LT(clock.elapsed(), 20000) << name.toStdString();
+        EXPECT_EQ(closeBoxes(1000), 0) << name.toStdString();
+        expectRunningWith(main, true, name);
         stop();
     }
 }
