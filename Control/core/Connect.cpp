@@ -225,7 +225,7 @@ bool PelmoraC02::bringWwwDir()
                     platform::olap::local::parseSchemaXml(
                         platform::olap::local::readSchemaXml(file));
                 } catch (const platform::Error &error) {
-                    return QStringLiteral("it is not a cube file: ") + error.description();
+                    return error.description();
                 }
                 return QString();
             });

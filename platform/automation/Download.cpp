@@ -327,9 +327,11 @@ void Download::succeed()
     if (!m_target->prepare())
         return fail(m_target->reason());
     if (m_check) {
-        const QString refused = m_check(m_target->temporaryFile());
+        // The temporary file's name means nothing to the user: the address names the copy.
+        const QString temporary = m_target->temporaryFile();
+        const QString refused = m_check(temporary);
         if (!refused.isEmpty())
-            return fail(refused);
+            return fail(QString(refused).replace(temporary, QStringLiteral("the downloaded file")));
     }
     if (!m_target->commit())
         return fail(m_target->reason());

@@ -516,7 +516,7 @@ TEST_F(WebRoute, ADownloadThatIsNoCubeFailsAndKeepsTheEarlierCopy)
     again.openParams.OpenWWWDir = server.url("kept.cub");
     EXPECT_FALSE(again.cubeConnectNI(false));
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.texts()[0].contains("it is not a cube file"))
+    EXPECT_TRUE(boxes.texts()[0].contains("the downloaded file is not a cube file"))
         << boxes.texts()[0].toStdString();
     EXPECT_TRUE(boxes.texts()[0].contains("was left as it was")) << boxes.texts()[0].toStdString();
     QFile kept(local);

@@ -245,11 +245,12 @@ TEST_F(HostileDownloads, TheCacheKeepsOnlyCopiesThatOpen)
     auto [opened, texts] = open();
     EXPECT_FALSE(opened);
     ASSERT_FALSE(texts.isEmpty());
-    // The copy is named by its place in the cache and by the address it came from.
-    EXPECT_TRUE(texts.first().contains(Download::cacheFileFor(address)))
+    // The copy never reached the cache: the message names its address and why, not the
+    // temporary file it was checked in.
+    EXPECT_TRUE(texts.first().contains("The download of " + address.toString() + " failed: "
+                                       "the downloaded file is not a cube file"))
         << texts.first().toStdString();
-    EXPECT_TRUE(texts.first().endsWith("\r\nDownloaded from " + address.toString()))
-        << texts.first().toStdString();
+    EXPECT_FALSE(texts.first().contains(".pel-")) << texts.first().toStdString();
     EXPECT_TRUE(cachedFilesOf(address).isEmpty()) << cachedFilesOf(address).join(' ').toStdString();
 
     serve = Serve::Cube;

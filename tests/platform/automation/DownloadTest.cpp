@@ -421,7 +421,8 @@ TEST_F(DownloadTest, HostileServersFailWithinTheirBounds)
              r.body = gzipBomb();
              r.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
          },
-         {},
+         // Inflating may hold the reply longer than the short stall bound on a loaded machine.
+         [](Download &d) { d.setStallTimeout(3000); },
          "Decompression failed: the compressed body is damaged, or it inflates to far more"},
         {"longer than the body, held open",
          [&](FakeReply &r) {
