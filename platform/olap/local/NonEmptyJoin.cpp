@@ -170,17 +170,16 @@ void sortUnique(List &keys)
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 }
 
-// The ascending keys of the slot combinations that hold a kept fact. A bitmap over the grid
-// when it is small enough, else sorted lists per thread.
 // The facts a pass keeps, recorded for the pass that adds up their cells: bucket b holds those
 // with keys in [b * width, (b + 1) * width), each thread's in the order of its rows, so that the
-// facts of a bucket, thread after thread, are in the order of their rows.
+// facts of a bucket, thread after thread, are in the order of their rows. A key is kept as its
+// offset in its bucket (recorded only when a bucket is narrower than 2^32).
 struct KeptFacts
 {
     bool record = false;
     std::size_t buckets = 1;
     std::uint64_t width = 1;
-    std::vector<std::vector<std::uint64_t>> keys; // [thread * buckets + bucket]
+    std::vector<std::vector<std::uint32_t>> keys; // [thread * buckets + bucket]
     std::vector<std::vector<std::uint32_t>> rows;
 
     // Room for a thread's facts of [begin, end) spread evenly over the buckets (only what is
@@ -197,23 +196,27 @@ struct KeptFacts
 
     void add(std::size_t thread, std::uint64_t key, std::size_t row)
     {
-        const std::size_t at = thread * buckets + std::size_t(key / width);
-        keys[at].push_back(key);
+        const std::uint64_t bucket = key / width;
+        const std::size_t at = thread * buckets + std::size_t(bucket);
+        keys[at].push_back(std::uint32_t(key - bucket * width));
         rows[at].push_back(std::uint32_t(row));
     }
 };
 
-// With `ranked`, the bitmap's words with the count of keys before each, when there is a bitmap.
+// The ascending keys of the slot combinations that hold a kept fact. A bitmap over the grid
+// when it is small enough, else sorted lists per thread. With `ranked`, the bitmap's words with
+// the count of keys before each, when there is a bitmap.
 Keys factKeys(const JoinPlan &plan, const FactStore &facts, int threads, std::size_t rowsPerThread,
               KeptFacts &kept, ZeroedVector<JoinCells::Word> *ranked)
 {
     const std::size_t rows = facts.rowCount;
     const std::size_t threadCount = threadsFor(rows, threads, rowsPerThread);
-    if (rows > std::numeric_limits<std::uint32_t>::max())
+    kept.buckets = threadCount;
+    kept.width = std::max<std::uint64_t>(1, (plan.grid + threadCount - 1) / threadCount);
+    if (rows > std::numeric_limits<std::uint32_t>::max()
+        || kept.width > std::numeric_limits<std::uint32_t>::max())
         kept.record = false;
     if (kept.record) {
-        kept.buckets = threadCount;
-        kept.width = std::max<std::uint64_t>(1, (plan.grid + threadCount - 1) / threadCount);
         kept.keys.assign(threadCount * threadCount, {});
         kept.rows.assign(threadCount * threadCount, {});
     }
@@ -560,12 +563,13 @@ void addBucket(const KeptFacts &kept, std::size_t bucket, std::size_t threads,
 {
     std::uint32_t cells[blockRows];
     for (std::size_t t = 0; t < threads; ++t) {
-        const std::vector<std::uint64_t> &keys = kept.keys[t * kept.buckets + bucket];
+        const std::vector<std::uint32_t> &keys = kept.keys[t * kept.buckets + bucket];
         const std::vector<std::uint32_t> &rows = kept.rows[t * kept.buckets + bucket];
+        const std::uint64_t first = bucket * kept.width;
         for (std::size_t i = 0; i < keys.size(); i += blockRows) {
             const std::size_t n = std::min(blockRows, keys.size() - i);
             for (std::size_t j = 0; j < n; ++j)
-                cells[j] = std::uint32_t(indexOf(keys[i + j]));
+                cells[j] = std::uint32_t(indexOf(first + keys[i + j]));
             addKept(0, rows.data() + i, cells, n, to);
         }
     }
