@@ -556,15 +556,16 @@ void addKept(std::size_t base, const std::uint32_t *rows, const std::uint32_t *c
 }
 
 // Adds the facts of a bucket of `kept`, thread after thread, into `to`: in the order of their
-// rows.
+// rows. The bucket's records are released as they are done with, by the thread adding them
+// (rather than all at the end, on one thread).
 template <typename IndexOf>
-void addBucket(const KeptFacts &kept, std::size_t bucket, std::size_t threads,
-               const IndexOf &indexOf, Totals &to)
+void addBucket(KeptFacts &kept, std::size_t bucket, std::size_t threads, const IndexOf &indexOf,
+               Totals &to)
 {
     std::uint32_t cells[blockRows];
     for (std::size_t t = 0; t < threads; ++t) {
-        const std::vector<std::uint32_t> &keys = kept.keys[t * kept.buckets + bucket];
-        const std::vector<std::uint32_t> &rows = kept.rows[t * kept.buckets + bucket];
+        std::vector<std::uint32_t> keys = std::move(kept.keys[t * kept.buckets + bucket]);
+        std::vector<std::uint32_t> rows = std::move(kept.rows[t * kept.buckets + bucket]);
         const std::uint64_t first = bucket * kept.width;
         for (std::size_t i = 0; i < keys.size(); i += blockRows) {
             const std::size_t n = std::min(blockRows, keys.size() - i);
