@@ -1,6 +1,7 @@
 #include "platform/olap/CellsetData.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace platform::olap {
 
@@ -57,10 +58,11 @@ QString formatCellNumber(double value, const runtime::NumberFormat &format)
 
 void CellsetData::resizeCells(qint64 count)
 {
-    m_numbers.assign(std::size_t(count), 0.0);
-    m_kinds.assign(std::size_t(count), Kind::Empty);
-    m_styles.clear();
-    m_formatted.clear();
+    static_assert(Kind::Empty == Kind(0));
+    m_numbers = ZeroedVector<double>(std::size_t(count));
+    m_kinds = ZeroedVector<Kind>(std::size_t(count));
+    m_styles = {};
+    m_formatted = {};
     m_texts.clear();
     m_textPool.clear();
     m_sharedTexts.clear();
@@ -190,6 +192,12 @@ void CellsetData::setEmpty(qint64 ordinal)
     m_numbers[std::size_t(ordinal)] = 0;
 }
 
+bool CellsetData::hasEmptyCell() const
+{
+    return !m_kinds.empty()
+           && std::memchr(m_kinds.data(), int(Kind::Empty), m_kinds.size()) != nullptr;
+}
+
 void CellsetData::setNumber(qint64 ordinal, double value)
 {
     m_kinds[std::size_t(ordinal)] = Kind::Number;
@@ -217,7 +225,7 @@ void CellsetData::setError(qint64 ordinal, const QString &text)
 void CellsetData::setFormattedValue(qint64 ordinal, const QString &text)
 {
     if (m_formatted.empty())
-        m_formatted.assign(m_kinds.size(), 0);
+        m_formatted = ZeroedVector<std::uint32_t>(m_kinds.size());
     m_formatted[std::size_t(ordinal)] = addText(text) + 1;
 }
 
@@ -240,17 +248,17 @@ void CellsetData::setStyle(qint64 ordinal, std::uint32_t style)
     if (m_styles.empty()) {
         if (style == 0)
             return;
-        m_styles.assign(m_kinds.size(), 0);
+        m_styles = ZeroedVector<std::uint32_t>(m_kinds.size());
     }
     m_styles[std::size_t(ordinal)] = style;
 }
 
 void CellsetData::selectCells(std::span<const qint64> keep)
 {
-    std::vector<double> numbers(keep.size());
-    std::vector<Kind> kinds(keep.size());
-    std::vector<std::uint32_t> styles(m_styles.empty() ? 0 : keep.size());
-    std::vector<std::uint32_t> formatted(m_formatted.empty() ? 0 : keep.size());
+    ZeroedVector<double> numbers(keep.size());
+    ZeroedVector<Kind> kinds(keep.size());
+    ZeroedVector<std::uint32_t> styles(m_styles.empty() ? 0 : keep.size());
+    ZeroedVector<std::uint32_t> formatted(m_formatted.empty() ? 0 : keep.size());
     for (std::size_t i = 0; i < keep.size(); ++i) {
         const auto from = std::size_t(keep[i]);
         numbers[i] = m_numbers[from];

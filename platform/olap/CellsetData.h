@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/olap/ZeroedVector.h"
 #include "platform/runtime/Format.h"
 
 #include <QHash>
@@ -56,7 +57,7 @@ public:
         std::vector<Member> members;
         std::shared_ptr<const MemberTable> table;
         std::vector<int> tableHierarchies;
-        std::vector<std::int32_t> memberIds;
+        ZeroedVector<std::int32_t> memberIds;
 
         int dimensionCount() const { return int(hierarchies.size()); }
         Member member(int position, int index) const
@@ -105,6 +106,7 @@ public:
 
     Kind kind(qint64 ordinal) const { return m_kinds[std::size_t(ordinal)]; }
     bool isEmpty(qint64 ordinal) const { return kind(ordinal) == Kind::Empty; }
+    bool hasEmptyCell() const;
     // double, bool or QString (an error's text); invalid when empty.
     QVariant value(qint64 ordinal) const;
     double number(qint64 ordinal) const { return m_numbers[std::size_t(ordinal)]; }
@@ -150,10 +152,12 @@ private:
     std::uint32_t addText(const QString &text);
     QString text(std::uint32_t index) const;
 
-    std::vector<double> m_numbers; // Number, Boolean: the value; String, Error: text index
-    std::vector<Kind> m_kinds;
-    std::vector<std::uint32_t> m_styles;    // empty while every cell has style 0
-    std::vector<std::uint32_t> m_formatted; // text index + 1; empty while none was set
+    // Made at their size, zero (Empty, style 0) until written, so that a large result's cells
+    // are first touched by whoever writes them.
+    ZeroedVector<double> m_numbers; // Number, Boolean: the value; String, Error: text index
+    ZeroedVector<Kind> m_kinds;
+    ZeroedVector<std::uint32_t> m_styles;    // empty while every cell has style 0
+    ZeroedVector<std::uint32_t> m_formatted; // text index + 1; empty while none was set
     // Texts in one pool, so that a result of many texts takes a few large blocks that go back
     // to the system with it; short texts met again (a server's formatted values) are shared.
     QString m_textPool;

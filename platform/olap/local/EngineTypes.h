@@ -2,6 +2,8 @@
 
 // Values the MDX engine passes around while it evaluates a statement. Internal to the engine.
 
+#include "platform/olap/ZeroedVector.h"
+
 #include <QString>
 
 #include <bit>
@@ -33,6 +35,10 @@ struct Mem
 class TupleList
 {
 public:
+    // Growing the list by resize leaves its new members unset (see ZeroedVector): a list of
+    // millions of tuples is then written by the threads that make them.
+    using Members = ZeroedVector<Mem>;
+
     TupleList() = default;
     explicit TupleList(std::vector<int> hierarchies) : m_hierarchies(std::move(hierarchies)) {}
 
@@ -62,12 +68,12 @@ public:
     }
     void appendMember(Mem m) { m_members.push_back(m); }
     void reserve(std::size_t tuples) { m_members.reserve(tuples * m_hierarchies.size()); }
-    const std::vector<Mem> &members() const { return m_members; }
-    std::vector<Mem> &members() { return m_members; }
+    const Members &members() const { return m_members; }
+    Members &members() { return m_members; }
 
 private:
     std::vector<int> m_hierarchies;
-    std::vector<Mem> m_members;
+    Members m_members;
     std::size_t m_emptyCount = 0; // tuples of a set of no hierarchies (the empty tuple)
 };
 

@@ -33,6 +33,8 @@ namespace platform::olap::local::engine {
 namespace {
 
 constexpr std::uint32_t outside = 0xFFFFFFFFu;
+// Slot combinations, ascending. Large lists are written by several threads (see ZeroedVector).
+using Keys = ZeroedVector<std::uint64_t>;
 constexpr std::size_t blockRows = 1024;
 // Nested formulas deeper than this are not looked into: the candidates are listed instead.
 constexpr int maxFormulaDepth = 64;
@@ -161,23 +163,23 @@ std::uint64_t bitmapLimit(std::size_t rows)
     return std::max<std::uint64_t>(std::uint64_t(1) << 27, 16 * std::uint64_t(rows));
 }
 
-void sortUnique(std::vector<std::uint64_t> &keys)
+template <typename List>
+void sortUnique(List &keys)
 {
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 }
 
-// The ascending keys of the slot combinations that hold a kept fact. A bitmap over the grid
-// when it is small enough, else sorted lists per thread.
 // The facts a pass keeps, recorded for the pass that adds up their cells: bucket b holds those
 // with keys in [b * width, (b + 1) * width), each thread's in the order of its rows, so that the
-// facts of a bucket, thread after thread, are in the order of their rows.
+// facts of a bucket, thread after thread, are in the order of their rows. A key is kept as its
+// offset in its bucket (recorded only when a bucket is narrower than 2^32).
 struct KeptFacts
 {
     bool record = false;
     std::size_t buckets = 1;
     std::uint64_t width = 1;
-    std::vector<std::vector<std::uint64_t>> keys; // [thread * buckets + bucket]
+    std::vector<std::vector<std::uint32_t>> keys; // [thread * buckets + bucket]
     std::vector<std::vector<std::uint32_t>> rows;
 
     // Room for a thread's facts of [begin, end) spread evenly over the buckets (only what is
@@ -194,28 +196,31 @@ struct KeptFacts
 
     void add(std::size_t thread, std::uint64_t key, std::size_t row)
     {
-        const std::size_t at = thread * buckets + std::size_t(key / width);
-        keys[at].push_back(key);
+        const std::uint64_t bucket = key / width;
+        const std::size_t at = thread * buckets + std::size_t(bucket);
+        keys[at].push_back(std::uint32_t(key - bucket * width));
         rows[at].push_back(std::uint32_t(row));
     }
 };
 
-// With `ranked`, the bitmap's words with the count of keys before each, when there is a bitmap.
-std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts, int threads,
-                                    std::size_t rowsPerThread, KeptFacts &kept,
-                                    std::vector<JoinCells::Word> *ranked)
+// The ascending keys of the slot combinations that hold a kept fact. A bitmap over the grid
+// when it is small enough, else sorted lists per thread. With `ranked`, the bitmap's words with
+// the count of keys before each, when there is a bitmap.
+Keys factKeys(const JoinPlan &plan, const FactStore &facts, int threads, std::size_t rowsPerThread,
+              KeptFacts &kept, ZeroedVector<JoinCells::Word> *ranked)
 {
     const std::size_t rows = facts.rowCount;
     const std::size_t threadCount = threadsFor(rows, threads, rowsPerThread);
-    if (rows > std::numeric_limits<std::uint32_t>::max())
+    kept.buckets = threadCount;
+    kept.width = std::max<std::uint64_t>(1, (plan.grid + threadCount - 1) / threadCount);
+    if (rows > std::numeric_limits<std::uint32_t>::max()
+        || kept.width > std::numeric_limits<std::uint32_t>::max())
         kept.record = false;
     if (kept.record) {
-        kept.buckets = threadCount;
-        kept.width = std::max<std::uint64_t>(1, (plan.grid + threadCount - 1) / threadCount);
         kept.keys.assign(threadCount * threadCount, {});
         kept.rows.assign(threadCount * threadCount, {});
     }
-    std::vector<std::uint64_t> keys;
+    Keys keys;
     if (plan.grid <= bitmapLimit(rows)) {
         const std::size_t words = std::size_t((plan.grid + 63) / 64);
         std::vector<std::uint64_t> bits(words, 0);
@@ -277,9 +282,9 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
         });
         return keys;
     }
-    std::vector<std::vector<std::uint64_t>> lists(threadCount);
+    std::vector<Keys> lists(threadCount);
     parallelRanges(threadCount, rows, [&](std::size_t t, std::size_t begin, std::size_t end) {
-        std::vector<std::uint64_t> &list = lists[t];
+        Keys &list = lists[t];
         std::size_t compacted = 0;
         kept.reserve(t, begin, end);
         forKeptFacts(plan, begin, end, [&](std::size_t row, std::uint64_t key) {
@@ -295,21 +300,21 @@ std::vector<std::uint64_t> factKeys(const JoinPlan &plan, const FactStore &facts
     });
     // The threads' lists, each ascending, merged two by two, the pairs of a round in parallel.
     while (lists.size() > 1) {
-        std::vector<std::vector<std::uint64_t>> merged((lists.size() + 1) / 2);
+        std::vector<Keys> merged((lists.size() + 1) / 2);
         parallelRanges(merged.size(), merged.size(),
                        [&](std::size_t, std::size_t b, std::size_t e) {
                            for (std::size_t i = b; i < e; ++i) {
-                               std::vector<std::uint64_t> &a = lists[2 * i];
+                               Keys &a = lists[2 * i];
                                if (2 * i + 1 == lists.size()) {
                                    merged[i] = std::move(a);
                                    continue;
                                }
-                               std::vector<std::uint64_t> &c = lists[2 * i + 1];
+                               Keys &c = lists[2 * i + 1];
                                merged[i].reserve(a.size() + c.size());
                                std::set_union(a.begin(), a.end(), c.begin(), c.end(),
                                               std::back_inserter(merged[i]));
-                               std::vector<std::uint64_t>().swap(a);
-                               std::vector<std::uint64_t>().swap(c);
+                               Keys().swap(a);
+                               Keys().swap(c);
                            }
                        });
         lists = std::move(merged);
@@ -332,8 +337,7 @@ struct Expansion
 // at a time, and a count that would need more than about twice the limit in memory is left
 // unfinished.
 Expansion expandPositions(const JoinPlan &plan, const std::vector<TupleList> &parts,
-                          const std::vector<std::uint64_t> &keys, std::uint64_t limit,
-                          TupleList &out)
+                          const Keys &keys, std::uint64_t limit, TupleList &out)
 {
     const std::size_t n = plan.parts.size();
     const auto slotAt = [&](std::size_t p, std::uint64_t key) {
@@ -439,7 +443,7 @@ Expansion expandPositions(const JoinPlan &plan, const std::vector<TupleList> &pa
         result.count += rest.size();
         if (listing && result.count > limit) {
             listing = false;
-            std::vector<Mem>().swap(out.members());
+            TupleList::Members().swap(out.members());
         }
         if (!listing)
             continue;
@@ -455,38 +459,43 @@ Expansion expandPositions(const JoinPlan &plan, const std::vector<TupleList> &pa
     return result;
 }
 
-// Per measure: the column, and per cell its sum (of whole numbers where the column has a
-// wholeScale), least and greatest value, and count of facts with a value.
-struct Sums
-{
-    const ValueColumn *column;
-    Aggregator aggregator;
-    double scale;
-    std::vector<double> sums;          // Sum, Avg
-    std::vector<double> lo, hi;        // Min, Max
-    std::vector<std::uint32_t> values; // facts with a value
-};
+using Sums = JoinCells::Sums;
 
 struct Totals
 {
-    std::vector<std::uint32_t> rows; // facts per cell
+    ZeroedVector<std::uint32_t> rows; // facts per cell
     std::vector<Sums> sums;
 };
 
-// Gives each measure of `to` the arrays of `n` empty cells that its aggregator needs.
-void sizeTotals(Totals &to, std::size_t n)
+// Gives each measure of `to` the arrays of `n` empty cells that its aggregator needs, written
+// by `threads` threads in order: pages first touched at random by the adding cost far more.
+void sizeTotals(Totals &to, std::size_t n, std::size_t threads)
 {
-    to.rows.assign(n, 0);
+    to.rows = ZeroedVector<std::uint32_t>(n);
     for (Sums &s : to.sums) {
         if (s.aggregator == Aggregator::Sum || s.aggregator == Aggregator::Avg)
-            s.sums.assign(n, 0.0);
+            s.sums = ZeroedVector<double>(n);
         if (s.aggregator == Aggregator::Min)
-            s.lo.assign(n, std::numeric_limits<double>::infinity());
+            s.lo = ZeroedVector<double>(n);
         if (s.aggregator == Aggregator::Max)
-            s.hi.assign(n, -std::numeric_limits<double>::infinity());
+            s.hi = ZeroedVector<double>(n);
         if (!s.column->nullBits.empty())
-            s.values.assign(n, 0);
+            s.values = ZeroedVector<std::uint32_t>(n);
     }
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    parallelRanges(threads, n, [&](std::size_t, std::size_t begin, std::size_t end) {
+        std::fill(to.rows.begin() + begin, to.rows.begin() + end, 0);
+        for (Sums &s : to.sums) {
+            if (!s.sums.empty())
+                std::fill(s.sums.begin() + begin, s.sums.begin() + end, 0.0);
+            if (!s.lo.empty())
+                std::fill(s.lo.begin() + begin, s.lo.begin() + end, infinity);
+            if (!s.hi.empty())
+                std::fill(s.hi.begin() + begin, s.hi.begin() + end, -infinity);
+            if (!s.values.empty())
+                std::fill(s.values.begin() + begin, s.values.begin() + end, 0);
+        }
+    });
 }
 
 // Adds cells [begin, end) of `from` into those of `to`.
@@ -547,19 +556,21 @@ void addKept(std::size_t base, const std::uint32_t *rows, const std::uint32_t *c
 }
 
 // Adds the facts of a bucket of `kept`, thread after thread, into `to`: in the order of their
-// rows.
+// rows. The bucket's records are released as they are done with, by the thread adding them
+// (rather than all at the end, on one thread).
 template <typename IndexOf>
-void addBucket(const KeptFacts &kept, std::size_t bucket, std::size_t threads,
-               const IndexOf &indexOf, Totals &to)
+void addBucket(KeptFacts &kept, std::size_t bucket, std::size_t threads, const IndexOf &indexOf,
+               Totals &to)
 {
     std::uint32_t cells[blockRows];
     for (std::size_t t = 0; t < threads; ++t) {
-        const std::vector<std::uint64_t> &keys = kept.keys[t * kept.buckets + bucket];
-        const std::vector<std::uint32_t> &rows = kept.rows[t * kept.buckets + bucket];
+        std::vector<std::uint32_t> keys = std::move(kept.keys[t * kept.buckets + bucket]);
+        std::vector<std::uint32_t> rows = std::move(kept.rows[t * kept.buckets + bucket]);
+        const std::uint64_t first = bucket * kept.width;
         for (std::size_t i = 0; i < keys.size(); i += blockRows) {
             const std::size_t n = std::min(blockRows, keys.size() - i);
             for (std::size_t j = 0; j < n; ++j)
-                cells[j] = std::uint32_t(indexOf(keys[i + j]));
+                cells[j] = std::uint32_t(indexOf(first + keys[i + j]));
             addKept(0, rows.data() + i, cells, n, to);
         }
     }
@@ -591,8 +602,7 @@ void addRange(const JoinPlan &plan, std::size_t rowCount, std::uint64_t lo, std:
 // The keys with a fact, and the totals of their cells into `totals` (whose measures are set),
 // found in one pass over the facts for a small grid: each thread adds its range of facts into a
 // cell for every combination, the threads' cells are added together and those with a fact kept.
-std::vector<std::uint64_t> keysAndTotals(const JoinPlan &plan, std::size_t rowCount,
-                                         std::size_t threads, Totals &totals)
+Keys keysAndTotals(const JoinPlan &plan, std::size_t rowCount, std::size_t threads, Totals &totals)
 {
     const std::size_t grid = std::size_t(plan.grid);
     std::vector<Totals> parts(threads);
@@ -600,7 +610,7 @@ std::vector<std::uint64_t> keysAndTotals(const JoinPlan &plan, std::size_t rowCo
         Totals &part = parts[t];
         for (const Sums &s : totals.sums)
             part.sums.push_back({s.column, s.aggregator, s.scale, {}, {}, {}, {}});
-        sizeTotals(part, grid);
+        sizeTotals(part, grid, 1);
         std::uint64_t key[blockRows];
         std::uint32_t pick[blockRows];
         std::uint32_t cells[blockRows];
@@ -619,12 +629,12 @@ std::vector<std::uint64_t> keysAndTotals(const JoinPlan &plan, std::size_t rowCo
                 addTotals(parts[t], begin, end, all);
         });
     }
-    std::vector<std::uint64_t> keys;
+    Keys keys;
     for (std::size_t k = 0; k < grid; ++k) {
         if (all.rows[k] != 0)
             keys.push_back(k);
     }
-    sizeTotals(totals, keys.size());
+    sizeTotals(totals, keys.size(), 1);
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::size_t k = std::size_t(keys[i]);
         totals.rows[i] = all.rows[k];
@@ -1032,10 +1042,9 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     // Otherwise the facts kept are recorded for the second pass.
     KeptFacts kept;
     kept.record = prefill && !onePass;
-    const std::vector<std::uint64_t> keys =
-        onePass ? keysAndTotals(plan, facts.rowCount, threads, totals)
-                : factKeys(plan, facts, m_limits.threads, m_limits.rowsPerThread, kept,
-                           prefill ? &cells.words : nullptr);
+    const Keys keys = onePass ? keysAndTotals(plan, facts.rowCount, threads, totals)
+                              : factKeys(plan, facts, m_limits.threads, m_limits.rowsPerThread,
+                                         kept, prefill ? &cells.words : nullptr);
     ++m_state.stats.passes;
     m_state.stats.factsRead += std::int64_t(facts.rowCount);
 
@@ -1051,7 +1060,7 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     checkSize(keys.size(), at);
     // The tuples in parallel, each thread those of a range of keys.
     const std::size_t arity = plan.parts.size();
-    std::vector<Mem> &members = out.members();
+    TupleList::Members &members = out.members();
     members.resize(keys.size() * arity);
     const std::size_t builders =
         threadsFor(keys.size(), m_limits.threads, m_limits.tuplesPerThread());
@@ -1097,7 +1106,7 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     if (!onePass) {
         // A second pass; a cell's facts are added in the order of their rows, whatever the
         // number of threads.
-        sizeTotals(totals, keys.size());
+        sizeTotals(totals, keys.size(), m_limits.threadsForTuples(keys.size()));
         const auto indexOf = [&cells](std::uint64_t key) { return cells.indexOf(key); };
         if (kept.record) {
             // Each thread adds up the facts of one bucket of keys: cells of its own.
@@ -1119,46 +1128,9 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
         ++m_state.stats.passes;
         m_state.stats.factsRead += std::int64_t(facts.rowCount);
     }
-    const std::vector<std::uint32_t> &rowsIn = totals.rows;
-
-    const std::size_t converters =
-        threadsFor(keys.size(), m_limits.threads, m_limits.tuplesPerThread());
-    for (const Sums &s : sums) {
-        std::vector<CellValue> values(keys.size());
-        parallelRanges(
-            converters, keys.size(), [&](std::size_t, std::size_t begin, std::size_t end) {
-                for (std::size_t i = begin; i < end; ++i) {
-                    const std::uint32_t count = s.values.empty() ? rowsIn[i] : s.values[i];
-                    CellValue cell;
-                    switch (s.aggregator) {
-                    case Aggregator::Sum:
-                        cell = {s.scale > 0 ? s.sums[i] / s.scale : s.sums[i], count == 0};
-                        break;
-                    case Aggregator::Count:
-                        cell = {double(count), rowsIn[i] == 0};
-                        break;
-                    case Aggregator::Min:
-                        cell = {s.lo[i], count == 0};
-                        break;
-                    case Aggregator::Max:
-                        cell = {s.hi[i], count == 0};
-                        break;
-                    case Aggregator::Avg: {
-                        const double sum = s.scale > 0 ? s.sums[i] / s.scale : s.sums[i];
-                        cell = {count == 0 ? 0.0 : sum / double(count), count == 0};
-                        break;
-                    }
-                    case Aggregator::DistinctCount:
-                        break;
-                    }
-                    if (cell.empty)
-                        cell.value = 0;
-                    values[i] = cell;
-                }
-            });
-        cells.values.push_back(std::move(values));
-    }
-    m_state.stats.cellsLoaded += std::int64_t(keys.size() * sums.size());
+    cells.rows = std::move(totals.rows);
+    cells.sums = std::move(totals.sums);
+    m_state.stats.cellsLoaded += std::int64_t(keys.size() * cells.sums.size());
     // A few recent ones: a crossjoin evaluated again and again (in Generate) keeps no more.
     if (m_joinCells.size() >= 4)
         m_joinCells.erase(m_joinCells.begin());
@@ -1177,32 +1149,66 @@ std::size_t JoinCells::indexOf(std::uint64_t key) const
     return std::size_t(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
 }
 
-const CellValue *JoinCells::find(const std::int32_t *key) const
+CellValue JoinCells::value(std::size_t m, std::size_t i) const
 {
-    static const CellValue empty;
+    const Sums &s = sums[m];
+    const std::uint32_t count = s.values.empty() ? rows[i] : s.values[i];
+    CellValue cell;
+    switch (s.aggregator) {
+    case Aggregator::Sum:
+        cell = {s.scale > 0 ? s.sums[i] / s.scale : s.sums[i], count == 0};
+        break;
+    case Aggregator::Count:
+        cell = {double(count), rows[i] == 0};
+        break;
+    case Aggregator::Min:
+        cell = {s.lo[i], count == 0};
+        break;
+    case Aggregator::Max:
+        cell = {s.hi[i], count == 0};
+        break;
+    case Aggregator::Avg: {
+        const double sum = s.scale > 0 ? s.sums[i] / s.scale : s.sums[i];
+        cell = {count == 0 ? 0.0 : sum / double(count), count == 0};
+        break;
+    }
+    case Aggregator::DistinctCount:
+        break;
+    }
+    if (cell.empty)
+        cell.value = 0;
+    return cell;
+}
+
+bool JoinCells::find(const std::int32_t *key, CellValue &cell) const
+{
     const auto measure = std::find(measures.begin(), measures.end(), key[0]);
     if (measure == measures.end())
-        return nullptr;
+        return false;
     for (std::size_t h = 1; h < fixed.size(); ++h) {
         if (fixed[h] >= 0 && key[h] != fixed[h])
-            return nullptr;
+            return false;
     }
     std::uint64_t gridKey = 0;
     for (std::size_t p = 0; p < hierarchies.size(); ++p) {
         const std::int32_t id = key[hierarchies[p]];
         const std::vector<std::uint32_t> &slot = slotOf[p];
         if (id < 0 || std::size_t(id) >= slot.size() || slot[std::size_t(id)] == outside)
-            return nullptr;
+            return false;
         gridKey += std::uint64_t(slot[std::size_t(id)]) * strides[p];
     }
     // A combination without a fact is an empty cell.
     if (!words.empty()) {
-        if (!((words[std::size_t(gridKey >> 6)].bits >> (gridKey & 63)) & 1))
-            return &empty;
+        if (!((words[std::size_t(gridKey >> 6)].bits >> (gridKey & 63)) & 1)) {
+            cell = CellValue();
+            return true;
+        }
     } else if (!std::binary_search(keys.begin(), keys.end(), gridKey)) {
-        return &empty;
+        cell = CellValue();
+        return true;
     }
-    return &values[std::size_t(measure - measures.begin())][indexOf(gridKey)];
+    cell = value(std::size_t(measure - measures.begin()), indexOf(gridKey));
+    return true;
 }
 
 } // namespace platform::olap::local::engine

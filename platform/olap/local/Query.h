@@ -64,6 +64,12 @@ struct QueryLimits
     {
         return std::max<std::size_t>(1, std::min(rowsPerThread, std::size_t(1) << 13));
     }
+    // The threads worth starting for `tuples` tuples or cells.
+    std::size_t threadsForTuples(std::size_t tuples) const
+    {
+        return std::clamp<std::size_t>(tuples / tuplesPerThread(), 1,
+                                       std::size_t(std::max(1, threads)));
+    }
 };
 
 // What an expression denotes, as far as the statement's text tells.
@@ -243,14 +249,29 @@ struct JoinCells
         std::uint64_t bits;
         std::uint64_t before;
     };
-    std::vector<Word> words;
-    std::vector<std::uint64_t> keys;
+    ZeroedVector<Word> words;
+    ZeroedVector<std::uint64_t> keys;
     std::vector<std::int32_t> measures;
-    std::vector<std::vector<CellValue>> values; // per measure, per key with a fact
+    // Per measure: per key with a fact, its sum (of whole numbers where the column has a
+    // wholeScale), least and greatest value, and count of facts with a value; the values are
+    // read from these.
+    struct Sums
+    {
+        const ValueColumn *column;
+        Aggregator aggregator;
+        double scale;
+        ZeroedVector<double> sums;          // Sum, Avg
+        ZeroedVector<double> lo, hi;        // Min, Max
+        ZeroedVector<std::uint32_t> values; // facts with a value, when the column has NULLs
+    };
+    ZeroedVector<std::uint32_t> rows; // facts per key
+    std::vector<Sums> sums;           // in the order of `measures`
 
     std::size_t indexOf(std::uint64_t key) const;
-    // The cell of a cache key, or null when it is none of these.
-    const CellValue *find(const std::int32_t *key) const;
+    // The value of measure m's cell at key index i.
+    CellValue value(std::size_t m, std::size_t i) const;
+    // The cell of a cache key into `cell`; false when it is none of these.
+    bool find(const std::int32_t *key, CellValue &cell) const;
 };
 
 class Query

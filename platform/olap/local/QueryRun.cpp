@@ -453,8 +453,8 @@ bool Query::cellsFromJoin(CellsetData &data)
     const JoinCells &cells = m_joinCells.back();
     const TupleList &columns = m_axes[0];
     const TupleList &rows = m_axes[1];
-    if (columns.arity() != 1 || columns.hierarchies()[0] != 0 || cells.values.empty()
-        || rows.size() != cells.values[0].size())
+    if (columns.arity() != 1 || columns.hierarchies()[0] != 0 || cells.sums.empty()
+        || rows.size() != cells.rows.size())
         return false;
     // Every other hierarchy at the stored member the cells were added up at.
     for (int h = 1; h < m_hierarchyCount; ++h) {
@@ -487,7 +487,7 @@ bool Query::cellsFromJoin(CellsetData &data)
         for (std::size_t row = begin; row < end; ++row) {
             for (std::size_t c = 0; c < width; ++c) {
                 const qint64 o = qint64(row * width + c);
-                const CellValue &cell = cells.values[measureOf[c]][row];
+                const CellValue cell = cells.value(measureOf[c], row);
                 if (!cell.empty)
                     data.setNumber(o, cell.value);
                 data.setStyle(o, styles[c]);
@@ -495,10 +495,8 @@ bool Query::cellsFromJoin(CellsetData &data)
         }
     };
     fill(0, 0, 1);
-    const std::size_t threads = std::clamp<std::size_t>(rows.size() / m_limits.tuplesPerThread(), 1,
-                                                        std::size_t(std::max(1, m_limits.threads)));
     parallelRanges(
-        threads, rows.size() - 1,
+        m_limits.threadsForTuples(rows.size()), rows.size() - 1,
         [&](std::size_t t, std::size_t begin, std::size_t end) { fill(t, begin + 1, end + 1); });
     return true;
 }
@@ -506,6 +504,9 @@ bool Query::cellsFromJoin(CellsetData &data)
 void Query::dropEmpty(CellsetData &data)
 {
     if (std::find(m_nonEmpty.begin(), m_nonEmpty.end(), true) == m_nonEmpty.end())
+        return;
+    // No empty cell: every position of every axis has a value.
+    if (data.cellCount() > 0 && !data.hasEmptyCell())
         return;
     const std::size_t axisCount = m_axes.size();
     std::vector<std::vector<std::uint8_t>> used(axisCount);
@@ -580,31 +581,39 @@ void Query::fillAxes(CellsetData &data) const
         calculated.push_back({calc.name, calc.uniqueName, calc.depth});
     const std::shared_ptr<const ResultMembers> table =
         std::make_shared<const ResultMembers>(m_state.shared, std::move(calculated));
-    // Member numbers into the table; records only for a tuple whose member is not of the
-    // set's hierarchy at its place.
+    // Member numbers into the table, written in parallel for a large set; records only for a
+    // set with a member that is not of the set's hierarchy at its place.
     const auto fill = [&](const TupleList &set, CellsetData::Axis &axis) {
         axis.hierarchies.clear();
         for (int h : set.hierarchies())
             axis.hierarchies.append(hier(h).uniqueName);
         axis.positionCount = int(set.size());
         axis.members.clear();
-        axis.memberIds.clear();
         axis.tableHierarchies = set.hierarchies();
         axis.table = table;
         const std::size_t arity = set.hierarchies().size();
-        axis.memberIds.reserve(set.members().size());
-        for (std::size_t i = 0; i < set.members().size() && axis.table; ++i) {
-            const Mem m = set.members()[i];
-            if (m.isNull())
-                axis.memberIds.push_back(ResultMembers::nullId);
-            else if (m.hierarchy == set.hierarchies()[i % arity])
-                axis.memberIds.push_back(m.id);
-            else
-                axis.table.reset();
-        }
-        if (axis.table)
+        const std::size_t threads = m_limits.threadsForTuples(set.members().size());
+        axis.memberIds = ZeroedVector<std::int32_t>(set.members().size());
+        std::vector<std::uint8_t> mixed(threads, 0);
+        parallelRanges(threads, arity == 0 ? 0 : set.size(),
+                       [&](std::size_t t, std::size_t begin, std::size_t end) {
+                           const Mem *from = set.members().data() + begin * arity;
+                           std::int32_t *to = axis.memberIds.data() + begin * arity;
+                           const int *hierarchies = set.hierarchies().data();
+                           bool other = false;
+                           for (std::size_t i = begin; i < end; ++i) {
+                               for (std::size_t p = 0; p < arity; ++p, ++from, ++to) {
+                                   const bool null = from->isNull();
+                                   other |= !null && from->hierarchy != hierarchies[p];
+                                   *to = null ? ResultMembers::nullId : from->id;
+                               }
+                           }
+                           mixed[t] = other;
+                       });
+        if (std::find(mixed.begin(), mixed.end(), 1) == mixed.end())
             return;
-        axis.memberIds.clear();
+        axis.table.reset();
+        axis.memberIds = {};
         axis.members.reserve(set.members().size());
         for (const Mem &m : set.members()) {
             axis.members.push_back(m.isNull() ? CellsetData::Member()

@@ -211,8 +211,8 @@ Value Query::cellValue()
 Value Query::baseValue(const std::int32_t *key)
 {
     for (auto it = m_joinCells.rbegin(); it != m_joinCells.rend(); ++it) {
-        if (const CellValue *cell = it->find(key))
-            return cell->empty ? Value() : Value::makeNumber(cell->value);
+        if (CellValue cell; it->find(key, cell))
+            return cell.empty ? Value() : Value::makeNumber(cell.value);
     }
     const std::int64_t found = m_state.cache.find(key);
     if (found >= 0) {

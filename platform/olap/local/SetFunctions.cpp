@@ -99,7 +99,7 @@ TupleList Query::members(int h, bool all, int level)
 {
     const HierarchyStore &hs = hier(h);
     TupleList set({h});
-    std::vector<Mem> list;
+    TupleList::Members list;
     if (level >= 0) {
         const LevelStore &ls = hs.levels[std::size_t(level)];
         for (std::int32_t m = ls.firstMember; m < ls.firstMember + ls.memberCount; ++m)
