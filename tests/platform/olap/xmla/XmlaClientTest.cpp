@@ -689,8 +689,9 @@ TEST(XmlaClient, MalformedRepliesSaySoAndNameTheServer)
         const char *expected;
     } cases[] = {
         {"chunk size past any length", chunked("fffffffffffffff0\r\n" + body), "malformed"},
-        // Qt waits on such a chunk as for one yet to come.
-        {"negative chunk size", chunked("-5\r\n" + body), "stalled in its reply"},
+        // Qt waits on such a chunk as for one yet to come, unless the server's close reaches
+        // it first (on a loaded machine it may).
+        {"negative chunk size", chunked("-5\r\n" + body), "stalled in its reply|broke off"},
         {"chunk size that is no number", chunked("zz\r\n" + body), "malformed"},
         // Qt sees the close as a break or as the end of the body, which is then cut short.
         {"chunks that stop before the last", chunked(firstChunk.left(firstChunk.size() / 2)),
