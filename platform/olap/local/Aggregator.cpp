@@ -286,12 +286,7 @@ void accumulateAll(const FactStore &facts, Accumulators &acc, std::size_t begin,
                 for (; row < end; ++row)
                     s0 += wholeNumber(v[row], scale);
             }
-            for (; row + 4 <= end; row += 4) {
-                s0 += v[row];
-                s1 += v[row + 1];
-                s2 += v[row + 2];
-                s3 += v[row + 3];
-            }
+            // Other values in the order of the facts, as every other path adds them.
             for (; row < end; ++row)
                 s0 += v[row];
             c.sums[0] += (s0 + s1) + (s2 + s3);
@@ -733,11 +728,13 @@ private:
         const std::size_t cells = std::size_t(plan.grid) + 1; // + the slot of facts outside
         const std::size_t rowCount = facts.rowCount;
         int threads = std::max(1, m_options.threads);
-        // Every fact into one cell: threads read the columns faster, and their sums of whole
-        // numbers add up to the same total on any number of threads; other sums stay on one.
+        // Sums of whole numbers are exact in any order, so threads and lanes may split them.
+        // Other sums are added on one thread, one lane, in the order of the facts: the order
+        // the NON EMPTY pass adds them in, so a cell reads the same on every path and any
+        // number of threads.
         const bool whole = std::all_of(proto.columns.begin(), proto.columns.end(),
                                        [](const Column &c) { return !c.sum || c.scale > 0; });
-        if (distinct || (plan.dims.empty() && !whole))
+        if (distinct || !whole)
             threads = 1;
         const std::size_t worth = std::max<std::size_t>(1, rowCount / m_options.rowsPerThread);
         threads = int(std::min<std::size_t>(std::size_t(threads), worth));
@@ -745,7 +742,7 @@ private:
         if (cells * std::size_t(threads) > m_options.gridLimit)
             threads = 1;
         // Lanes for small grids, where facts meet in the same cell often.
-        plan.lanes = !distinct && !plan.dims.empty() && cells <= 4096 ? 8 : 1;
+        plan.lanes = whole && !distinct && !plan.dims.empty() && cells <= 4096 ? 8 : 1;
         std::vector<Accumulators> parts(std::size_t(threads), proto);
         for (Accumulators &part : parts)
             part.allocate(cells * plan.lanes);

@@ -461,6 +461,33 @@ std::vector<std::string> exactValues(const CellsetData &data)
     return values;
 }
 
+// The statement on `threads` threads, a thread for each 1000 facts at most.
+CellsetData runOnThreads(const std::shared_ptr<const CubeFile> &cube, const QString &text,
+                         int threads)
+{
+    EngineOptions options;
+    options.threads = threads;
+    options.rowsPerThread = 1000;
+    MdxEngine engine(cube, options);
+    return engine.execute(text);
+}
+
+// `statement` (with %1 where NON EMPTY may stand) reads as `reference` on each of `threads`,
+// with and without NON EMPTY, to the last digit.
+void expectSameOnEveryPath(const std::shared_ptr<const CubeFile> &cube, const QString &statement,
+                           std::initializer_list<int> threads, const CellsetData &reference)
+{
+    for (int n : threads) {
+        SCOPED_TRACE(n);
+        for (const QString &nonEmpty : {QString(), QStringLiteral("NON EMPTY")}) {
+            SCOPED_TRACE(nonEmpty.toStdString());
+            const CellsetData data = runOnThreads(cube, statement.arg(nonEmpty), n);
+            EXPECT_EQ(mdx_test::positions(data, 1), mdx_test::positions(reference, 1));
+            EXPECT_EQ(exactValues(data), exactValues(reference));
+        }
+    }
+}
+
 TEST_F(NonEmptyJoinTest, ACellReadsTheSameInEveryStatementOnAnyNumberOfThreads)
 {
     // The same cells through the NON EMPTY path (which adds them up itself) and the aggregator,
@@ -475,11 +502,7 @@ TEST_F(NonEmptyJoinTest, ACellReadsTheSameInEveryStatementOnAnyNumberOfThreads)
         "SELECT {[Measures].[Store Sales], [Measures].[Store Cost]} ON 0 FROM [Sales] "
         "WHERE ([Time].[Every Year])");
     const auto runOn = [&](const QString &text, int threads) {
-        EngineOptions options;
-        options.threads = threads;
-        options.rowsPerThread = 1000;
-        MdxEngine engine(s_sample, options);
-        return engine.execute(text);
+        return runOnThreads(s_sample, text, threads);
     };
     // Prices are whole cents whether the facts were read from the rows or the column image.
     const std::shared_ptr<const CubeFile> reopened = loadCubeFile(*s_path);
@@ -498,19 +521,30 @@ TEST_F(NonEmptyJoinTest, ACellReadsTheSameInEveryStatementOnAnyNumberOfThreads)
     const std::vector<std::string> expected = exactValues(reference);
     ASSERT_EQ(expected.size(), std::size_t(reference.axes[1].positionCount * 3));
     const std::vector<std::string> total = exactValues(runOn(everyFact, 1));
-    for (int threads : {1, 8}) {
-        SCOPED_TRACE(threads);
-        for (const QString &nonEmpty : {QString(), QStringLiteral("NON EMPTY")}) {
-            SCOPED_TRACE(nonEmpty.toStdString());
-            const CellsetData data = runOn(statement.arg(nonEmpty), threads);
-            EXPECT_EQ(mdx_test::positions(data, 1), mdx_test::positions(reference, 1));
-            EXPECT_EQ(exactValues(data), expected);
-        }
-        EXPECT_EQ(exactValues(runOn(everyFact, threads)), total);
-    }
+    expectSameOnEveryPath(s_sample, statement, {1, 8}, reference);
+    EXPECT_EQ(exactValues(runOn(everyFact, 8)), total);
     // The calculated measure reads what the stored one does.
     for (std::size_t i = 0; i < expected.size(); i += 3)
         EXPECT_EQ(expected[i], expected[i + 1]);
+}
+
+TEST_F(NonEmptyJoinTest, SumsOfFractionsDoNotDependOnThePathOrTheThreads)
+{
+    // Values that are not whole numbers: their sums round differently in different orders.
+    auto cube = std::make_shared<CubeFile>(*s_sample);
+    for (ValueColumn &column : cube->cubes[0].facts.values) {
+        for (std::size_t i = 0; i < column.values.size(); ++i)
+            column.values[i] = column.values[i] * 1.1 + 1e-3 * double(i % 7) + 0.1;
+        column.wholeScale = 0;
+    }
+    const std::shared_ptr<const CubeFile> fractions = cube;
+    const QString statement = QStringLiteral(
+        "SELECT {[Measures].[Store Sales], [Measures].[Store Cost]} ON 0, "
+        "%1 CROSSJOIN([Product].[Category].Members, [Store].[Country].Members) ON 1 "
+        "FROM [Sales] WHERE ([Time].[2022])");
+    const CellsetData reference = runOnThreads(fractions, statement.arg(QString()), 1);
+    ASSERT_EQ(reference.cellCount(), reference.axes[1].positionCount * 2);
+    expectSameOnEveryPath(fractions, statement, {1, 2, 3, 8}, reference);
 }
 
 // Random NON EMPTY crossjoins: found from the facts, the positions and cells of the full list.
