@@ -484,11 +484,23 @@ public:
 
     void loadRollup(const std::vector<Key> &keys)
     {
+        // A rollup adds a cell up from the atoms under it, an order of addition that rounds
+        // sums of values that are not whole numbers differently from adding the cell's facts in
+        // their order, as every other path does. Those cells are aggregated exactly, each from
+        // one accumulator of its own.
+        std::vector<Key> exact;
+        std::vector<Key> rollup;
+        for (Key key : keys)
+            (addsFractions(key[0]) ? exact : rollup).push_back(key);
+        if (!exact.empty())
+            loadExact(exact, false);
+        if (rollup.empty())
+            return;
         Plan plan;
-        if (planRollup(keys, plan))
-            run(keys, plan, false);
+        if (planRollup(rollup, plan))
+            run(rollup, plan, false);
         else
-            loadExact(keys, false);
+            loadExact(rollup, false);
     }
 
     // Keys grouped by their levels (or groups), each group from a grid of its own members.
@@ -515,6 +527,15 @@ public:
     }
 
 private:
+    // Whether the measure adds up values that are not all whole numbers.
+    bool addsFractions(std::int32_t measure) const
+    {
+        const MeasureStore &m = m_cube.measures[std::size_t(measure)];
+        const ValueColumn &column = m_cube.facts.values[std::size_t(m.valueColumn)];
+        return (m.aggregator == Aggregator::Sum || m.aggregator == Aggregator::Avg)
+               && !column.values.empty() && column.wholeScale <= 0;
+    }
+
     std::uint64_t sparseLimit(std::size_t keys) const
     {
         return std::min<std::uint64_t>(m_options.gridLimit, 16 * std::uint64_t(keys) + 65536);

@@ -893,32 +893,62 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     if (everyFact)
         plan.valueColumns.clear();
 
+    // A set in the slicer whose aggregate stands in the context: each of its hierarchies is a
+    // filter of the facts under any of the set's members there, whatever the context holds
+    // (the aggregate sets them all). Its cells are those of the set's coordinates when the set
+    // is a crossjoin of stored members; for another set of tuples the filter keeps more facts
+    // than the cells read, and the cells are evaluated afterwards.
+    std::vector<int> slicerPosition(std::size_t(m_hierarchyCount), -1);
+    if (m_slicerCalc >= 0) {
+        const int at = m_calcs[std::size_t(m_slicerCalc)].hierarchy;
+        const std::vector<Mem> &here = context[std::size_t(at)];
+        if (std::any_of(here.begin(), here.end(), [&](Mem m) {
+                return m.isCalculated() && m.calcIndex() == m_slicerCalc;
+            })) {
+            if (here.size() != 1)
+                return false;
+            for (std::size_t p = 0; p < m_slicer.hierarchies().size(); ++p) {
+                const int h = m_slicer.hierarchies()[p];
+                if (h == 0 || partOf[std::size_t(h)] >= 0 || (h != at && fromOver[std::size_t(h)]))
+                    return false;
+                slicerPosition[std::size_t(h)] = int(p);
+            }
+            if (m_slicerKey.empty())
+                prefill = false;
+        }
+    }
+    std::vector<std::int32_t> fixedAt(std::size_t(m_hierarchyCount), -1);
+
     // The other hierarchies' members as leaf filters.
     for (int h = 1; h < m_hierarchyCount; ++h) {
         if (partOf[std::size_t(h)] >= 0)
             continue;
         const HierarchyStore &hs = hier(h);
         std::vector<LeafRange> ranges;
-        for (const Mem &m : context[std::size_t(h)]) {
-            if (m.isStored()) {
-                const MemberNode &node = hs.members[std::size_t(m.id)];
-                ranges.emplace_back(node.leafLo, node.leafHi);
-                continue;
-            }
-            // The aggregate of a slicer set of stored members: the facts under any of them.
-            const CalcMember &calc = m_calcs[std::size_t(m.calcIndex())];
-            if (!calc.hidden || m_slicer.arity() != 1 || m_slicer.hierarchies()[0] != h)
-                return false;
-            for (const Mem &s : m_slicer.members()) {
+        if (const int p = slicerPosition[std::size_t(h)]; p >= 0) {
+            for (std::size_t i = 0; i < m_slicer.size(); ++i) {
+                const Mem s = m_slicer.member(i, p);
                 if (!s.isStored())
                     return false;
                 const MemberNode &node = hs.members[std::size_t(s.id)];
                 ranges.emplace_back(node.leafLo, node.leafHi);
             }
-            prefill = false;
+            for (const auto &[slicerHierarchy, id] : m_slicerKey) {
+                if (slicerHierarchy == h)
+                    fixedAt[std::size_t(h)] = id;
+            }
+        } else {
+            for (const Mem &m : context[std::size_t(h)]) {
+                if (!m.isStored())
+                    return false; // a calculated member: the facts cannot decide
+                const MemberNode &node = hs.members[std::size_t(m.id)];
+                ranges.emplace_back(node.leafLo, node.leafHi);
+            }
+            if (context[std::size_t(h)].size() != 1)
+                prefill = false;
+            else
+                fixedAt[std::size_t(h)] = context[std::size_t(h)][0].id;
         }
-        if (context[std::size_t(h)].size() != 1)
-            prefill = false;
         ranges = mergedRanges(std::move(ranges));
         if (isFull(ranges, hs.leafCount()))
             continue;
@@ -1076,11 +1106,9 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     if (!prefill || keys.empty())
         return true;
 
-    cells.fixed.assign(std::size_t(m_hierarchyCount), -1);
-    for (int h = 1; h < m_hierarchyCount; ++h) {
-        if (partOf[std::size_t(h)] < 0)
-            cells.fixed[std::size_t(h)] = context[std::size_t(h)][0].id;
-    }
+    cells.fixed = std::move(fixedAt);
+    cells.slicerSet = m_slicerCalc >= 0 && slicerPosition[std::size_t(
+                          m_calcs[std::size_t(m_slicerCalc)].hierarchy)] >= 0;
     for (const JoinPart &part : plan.parts) {
         cells.hierarchies.push_back(part.hierarchy);
         cells.strides.push_back(part.stride);
