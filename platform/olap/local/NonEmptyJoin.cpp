@@ -72,6 +72,7 @@ struct JoinPlan
     // A fact counts when any of these columns has a value in it; none: every fact counts.
     std::vector<const ValueColumn *> valueColumns;
     std::uint64_t grid = 1; // slot combinations
+    CancelFlag cancel;      // read once per block of facts
 };
 
 // The key of each fact of rows [row0, row0 + n) that the plan keeps, and its row in the block;
@@ -79,6 +80,7 @@ struct JoinPlan
 std::size_t keysOfBlock(const JoinPlan &plan, std::size_t row0, std::size_t n, std::uint64_t *key,
                         std::uint32_t *pick)
 {
+    plan.cancel.check();
     // The filters first, over every fact of the block; then the slots of those they keep only.
     std::uint8_t ok[blockRows];
     std::size_t m = n;
@@ -411,6 +413,7 @@ Expansion expandPositions(const JoinPlan &plan, const std::vector<TupleList> &pa
     std::uint32_t madeHi = outside;
     bool listing = true;
     for (std::size_t position = 0; position < parts[0].size(); ++position) {
+        plan.cancel.check();
         const std::uint32_t lo = slotLo[0][position];
         const std::uint32_t hi = slotHi[0][position];
         if (lo == outside)
@@ -560,7 +563,7 @@ void addKept(std::size_t base, const std::uint32_t *rows, const std::uint32_t *c
 // (rather than all at the end, on one thread).
 template <typename IndexOf>
 void addBucket(KeptFacts &kept, std::size_t bucket, std::size_t threads, const IndexOf &indexOf,
-               Totals &to)
+               Totals &to, const CancelFlag &cancel)
 {
     std::uint32_t cells[blockRows];
     for (std::size_t t = 0; t < threads; ++t) {
@@ -568,6 +571,7 @@ void addBucket(KeptFacts &kept, std::size_t bucket, std::size_t threads, const I
         std::vector<std::uint32_t> rows = std::move(kept.rows[t * kept.buckets + bucket]);
         const std::uint64_t first = bucket * kept.width;
         for (std::size_t i = 0; i < keys.size(); i += blockRows) {
+            cancel.check();
             const std::size_t n = std::min(blockRows, keys.size() - i);
             for (std::size_t j = 0; j < n; ++j)
                 cells[j] = std::uint32_t(indexOf(first + keys[i + j]));
@@ -879,6 +883,7 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     measures.erase(std::unique(measures.begin(), measures.end()), measures.end());
 
     JoinPlan plan;
+    plan.cancel = m_limits.cancel;
     const FactStore &facts = m_cube.facts;
     bool everyFact = measures.empty();
     for (std::int32_t id : measures) {
@@ -1141,7 +1146,8 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
             parallelRanges(kept.buckets, kept.buckets,
                            [&](std::size_t, std::size_t begin, std::size_t end) {
                                for (std::size_t b = begin; b < end; ++b)
-                                   addBucket(kept, b, kept.buckets, indexOf, totals);
+                                   addBucket(kept, b, kept.buckets, indexOf, totals,
+                                             plan.cancel);
                            });
         } else {
             // Each thread adds up the cells of one range of keys, reading every fact.

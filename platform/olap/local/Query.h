@@ -59,6 +59,7 @@ struct QueryLimits
     int threads = 1;
     std::size_t rowsPerThread = std::size_t(1) << 20;
     bool factJoin = true; // NON EMPTY crossjoins found from the facts (NonEmptyJoin.cpp)
+    CancelFlag cancel;
 
     // Fewer tuples or cells than this per thread are not worth another thread.
     std::size_t tuplesPerThread() const
@@ -381,6 +382,14 @@ private:
     bool emptyWithoutFacts(int e, std::vector<std::int32_t> &measures, int depth) const;
     TupleList crossJoinAll(const std::vector<TupleList> &parts, const Expr &at);
 
+    // Stops the statement with Cancelled once its cancel flag is raised; called by the steps
+    // that repeat for every cell or tuple, it reads the flag every 1024 calls.
+    void poll()
+    {
+        if ((++m_polls & 1023) == 0)
+            m_limits.cancel.check();
+    }
+
     // --- running (QueryRun.cpp)
     void evaluateCells(CellsetData &data);
     bool cellsFromJoin(CellsetData &data);
@@ -422,6 +431,7 @@ private:
     int m_textDepth = 0;
     std::uint64_t m_textWork = 0;
 
+    std::uint32_t m_polls = 0;
     KeyTable<char> m_pending;
     std::int64_t m_misses = 0;
     std::vector<JoinCells> m_joinCells; // the latest few

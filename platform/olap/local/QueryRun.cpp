@@ -89,6 +89,7 @@ void Query::loadPending()
     AggregationOptions options;
     options.threads = m_limits.threads;
     options.rowsPerThread = m_limits.rowsPerThread;
+    options.cancel = m_limits.cancel;
     CellAggregator aggregator(m_cube, m_state.groups, options, m_state.stats);
     aggregator.load(m_pending, m_state.cache);
     m_pending.clear();

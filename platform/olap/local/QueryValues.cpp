@@ -175,6 +175,7 @@ Value Query::valueAt(std::span<const Mem> tuple)
 
 Value Query::cellValue()
 {
+    poll();
     int best = -1;
     int bestSolve = std::numeric_limits<int>::min();
     int calculated = 0;
@@ -571,6 +572,7 @@ Value Query::applyOperator(int e, const Value &left, int leftExpr)
 
 Value Query::evalValue(int e)
 {
+    poll();
     const Expr &x = m_exprs[std::size_t(e)];
     switch (x.type) {
     case Type::Member: {

@@ -9,6 +9,7 @@
 #include "platform/olap/local/CubeBuilder.h"
 #include "platform/olap/local/CubeLoader.h"
 #include "platform/olap/local/MdxEngine.h"
+#include "platform/runtime/CallWait.h"
 #include "platform/runtime/Error.h"
 #include "tests/platform/olap/CubeFixtures.h"
 #include "tests/platform/olap/local/MdxTestSupport.h"
@@ -22,9 +23,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <random>
+#include <thread>
 
 #include <sys/resource.h>
 
@@ -712,6 +716,53 @@ TEST_F(NonEmptyJoinTest, AMemberReadsTheSameBesideItsDescendants)
                 }
             }
         }
+    }
+}
+
+// A statement cancelled from another thread while it runs stops within a fraction of a second,
+// whether it evaluates cells or reads facts, and the engine answers the next one as before.
+TEST_F(NonEmptyJoinTest, ACancelledStatementStopsSoonAndLeavesTheEngineAsItWas)
+{
+    const char *const statements[] = {
+        // cells, one by one
+        "WITH MEMBER [Measures].[Pairs] AS 'Count(Filter(CrossJoin([Customer].[Customer]."
+        "Members, [Product].[Category].Members), [Measures].[Unit Sales] > 0))' SELECT "
+        "{[Measures].[Pairs]} ON 0, [Time].[Month].Members ON 1 FROM [Sales]",
+        // passes over the facts, again and again
+        "SELECT {[Measures].[Unit Sales]} ON 0, Generate([Customer].[Customer].Members, "
+        "NonEmptyCrossJoin({[Customer].CurrentMember}, [Product].[Product].Members, "
+        "[Store].[Store].Members)) ON 1 FROM [Sales] WHERE {[Time].[2021], [Time].[2022]}",
+    };
+    const QString check = QStringLiteral(
+        "SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY [Product].[Category].Members * "
+        "[Store].[Country].Members ON 1 FROM [Sales] WHERE {[Time].[2021], [Time].[2023]}");
+    const std::vector<std::string> expected = exactValues(runOnThreads(s_sample, check, 3));
+    for (const char *statement : statements) {
+        SCOPED_TRACE(statement);
+        EngineOptions options;
+        options.threads = 3;
+        options.rowsPerThread = 1000;
+        MdxEngine engine(s_sample, options);
+        std::atomic<bool> cancel{false};
+        std::chrono::steady_clock::time_point raised;
+        std::thread raiser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            raised = std::chrono::steady_clock::now();
+            cancel.store(true);
+        });
+        std::string error;
+        try {
+            engine.result(QString::fromUtf8(statement), &cancel);
+        } catch (const platform::runtime::CallCancelled &e) {
+            error = e.description().toStdString();
+        }
+        const auto stopped = std::chrono::steady_clock::now();
+        raiser.join();
+        EXPECT_EQ(error, "The statement was cancelled.");
+        const auto after =
+            std::chrono::duration_cast<std::chrono::milliseconds>(stopped - raised).count();
+        EXPECT_LT(after, 1000) << "stopped " << after << " ms after the flag";
+        EXPECT_EQ(exactValues(*engine.result(check)), expected);
     }
 }
 
