@@ -342,8 +342,12 @@ int main(int argc, char **argv)
             text += elapsedLine;
         const QByteArray bytes = text.toUtf8();
         text.clear();
-        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
-        std::fflush(stdout);
+        if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout)
+                != std::size_t(bytes.size())
+            || std::fflush(stdout) != 0) {
+            err << "pelmora-mdx: the result could not be written to standard output\n";
+            return 1;
+        }
         if (options.time && options.json)
             err << elapsedLine;
         return 0;

@@ -97,19 +97,25 @@ std::shared_ptr<const CellsetData> LocalProvider::execute(const QString &stateme
     std::exception_ptr error;
     std::atomic<bool> finished{false};
     QObject waker; // of the calling thread: an event posted to it ends the wait for events
-    std::unique_ptr<QThread> worker(QThread::create([&] {
+    const auto run = [&] {
         try {
             result = m_engine->result(statement, &cancel);
         } catch (...) {
             error = std::current_exception();
         }
         finished.store(true);
+    };
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        run();
         QMetaObject::invokeMethod(&waker, [] {}, Qt::QueuedConnection);
     }));
     // The evaluation bounds its own depth by the stack it takes (a few megabytes): room for
     // that whatever the process's default for new threads.
     worker->setStackSize(16u << 20);
     worker->start();
+    // A thread that could not be started leaves the statement to this one.
+    if (!worker->isRunning() && !finished.load())
+        run();
     // Until the wait shows a window of its own, the user's input waits for the statement.
     while (!finished.load())
         QCoreApplication::processEvents(wait.loopFlags());
