@@ -1,7 +1,8 @@
 // MDX on the sample cube at 1 and 10 million facts: the statements the browser builds while
 // browsing (the first view, a drill down, a nest of two dimensions, TopCount with Order, a
 // NON EMPTY crossjoin of the product leaves with the stores, and one with the customers: 15.3
-// million candidate tuples, few with a value), each with the aggregate cache
+// million candidate tuples, few with a value), the pairs and triples of leaves with a fact
+// under one year and under a set of two years in the slicer, each with the aggregate cache
 // emptied before every run (cold: a pass over the facts) and kept (warm: a repeated
 // statement), and a sum over every fact. Medians of the repetitions; facts_per_s counts the
 // facts of the cube per second of one statement. The cubes are made once into
@@ -70,11 +71,43 @@ const char *const statements[] = {
     "SELECT {[Measures].[Unit Sales]} ON AXIS(0), NON EMPTY CROSSJOIN(Descendants([Product]."
     "[All Products], [Product].[Product]), Descendants([Customer].[All Customers], "
     "[Customer].[Customer])) ON AXIS(1) FROM [Sales] WHERE ([Time].[2022])",
+    // 7-12: the pairs of product and customer with a fact, counted, under one year and under
+    // a set of two, the same with the promotions, and products by customers by stores on an
+    // axis: a slicer set is one more filter of the facts.
+    "WITH MEMBER [Measures].[Pairs] AS 'Count(NonEmptyCrossJoin([Product].[Product].Members, "
+    "[Customer].[Customer].Members))' SELECT {[Measures].[Pairs]} ON 0 FROM [Sales] "
+    "WHERE ([Time].[2021])",
+    "WITH MEMBER [Measures].[Pairs] AS 'Count(NonEmptyCrossJoin([Product].[Product].Members, "
+    "[Customer].[Customer].Members))' SELECT {[Measures].[Pairs]} ON 0 FROM [Sales] "
+    "WHERE {[Time].[2021], [Time].[2022]}",
+    "WITH MEMBER [Measures].[Triples] AS 'Count(NonEmptyCrossJoin([Product].[Product].Members, "
+    "[Customer].[Customer].Members, [Promotion].[Promotion].Members))' SELECT "
+    "{[Measures].[Triples]} ON 0 FROM [Sales] WHERE ([Time].[2021])",
+    "WITH MEMBER [Measures].[Triples] AS 'Count(NonEmptyCrossJoin([Product].[Product].Members, "
+    "[Customer].[Customer].Members, [Promotion].[Promotion].Members))' SELECT "
+    "{[Measures].[Triples]} ON 0 FROM [Sales] WHERE {[Time].[2021], [Time].[2022]}",
+    "SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY [Product].[Product].Members * "
+    "[Customer].[Customer].Members * [Store].[Store].Members ON 1 FROM [Sales] "
+    "WHERE ([Time].[2021])",
+    "SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY [Product].[Product].Members * "
+    "[Customer].[Customer].Members * [Store].[Store].Members ON 1 FROM [Sales] "
+    "WHERE {[Time].[2021], [Time].[2022]}",
 };
 
-const char *const names[] = {"first_view",        "drill_down",      "nest",
-                             "topcount_order",    "nonempty_leaves", "full_scan_sum",
-                             "nonempty_customers"};
+const char *const names[] = {"first_view",
+                             "drill_down",
+                             "nest",
+                             "topcount_order",
+                             "nonempty_leaves",
+                             "full_scan_sum",
+                             "nonempty_customers",
+                             "count_pairs_one_year",
+                             "count_pairs_two_years",
+                             "count_triples_one_year",
+                             "count_triples_two_years",
+                             "three_leaves_one_year",
+                             "three_leaves_two_years"};
+static_assert(std::size(names) == std::size(statements));
 
 // Args: facts, statement, threads (0: one per core), warm (keep the cache).
 void runStatement(benchmark::State &state)

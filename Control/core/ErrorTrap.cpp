@@ -15,7 +15,7 @@ QString errorDescription(std::exception_ptr error)
     } catch (const platform::Error &e) {
         return e.description();
     } catch (const std::bad_alloc &) {
-        return QStringLiteral("Out of memory");
+        return platform::outOfMemoryDescription();
     } catch (const std::exception &e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {

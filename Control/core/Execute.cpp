@@ -165,8 +165,14 @@ void PelmoraC02::MDXExe(const QString &s)
             cellset = std::move(next);
         }
         // The pointer stays the hourglass until MDXExecute has painted.
+        QString kept;
+        if (m_statementCancelled && cellset && cellset->state() == Cellset::StateOpen)
+            kept = (language.LanguageID == 1
+                        ? QStringLiteral("La vista conserva el resultado que mostraba.")
+                        : QStringLiteral("The view keeps the result it showed."))
+                   + crlf;
         platform::forms::msgBox(QStringLiteral("MDXExe: ") + pelmora::errorDescription(error)
-                                    + crlf + QStringLiteral("MDX: ") + s,
+                                    + crlf + kept + QStringLiteral("MDX: ") + s,
                                 platform::forms::OkOnly);
     }
 }

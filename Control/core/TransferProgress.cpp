@@ -32,9 +32,14 @@ TransferProgress::TransferProgress(int languageId, const QString &address, QWidg
 {
     const bool spanish = languageId == 1;
     const bool server = kind == Server;
-    setObjectName(server ? QStringLiteral("ServerProgress") : QStringLiteral("DownloadProgress"));
+    const bool statement = kind == Statement;
+    setObjectName(server      ? QStringLiteral("ServerProgress")
+                  : statement ? QStringLiteral("StatementProgress")
+                              : QStringLiteral("DownloadProgress"));
     if (server)
         setWindowTitle(spanish ? QStringLiteral("Servidor") : QStringLiteral("Server"));
+    else if (statement)
+        setWindowTitle(spanish ? QStringLiteral("Consulta") : QStringLiteral("Statement"));
     else
         setWindowTitle(spanish ? QStringLiteral("Descarga") : QStringLiteral("Download"));
     lblAddress = new QLabel(this);
@@ -44,6 +49,9 @@ TransferProgress::TransferProgress(int languageId, const QString &address, QWidg
     if (server)
         lead = spanish ? QStringLiteral("Esperando al servidor ")
                        : QStringLiteral("Waiting for the server ");
+    else if (statement)
+        lead = spanish ? QStringLiteral("Calculando la consulta sobre el archivo de cubo ")
+                       : QStringLiteral("Computing the statement on the cube file ");
     else
         lead = spanish ? QStringLiteral("Descargando ") : QStringLiteral("Downloading ");
     lblAddress->setText(
@@ -68,6 +76,8 @@ TransferProgress::TransferProgress(int languageId, const QString &address, QWidg
     layout->addLayout(pelmora::buttonRow({cmdCancel}));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     showBytes(0, -1);
+    // A statement brings no bytes: the busy bar alone says that it runs.
+    lblBytes->setVisible(!statement);
 }
 
 void TransferProgress::showBytes(qint64 received, qint64 expected)
@@ -133,8 +143,9 @@ DownloadWait::DownloadWait(Download &download, int languageId, QWidget *owner, i
 
 namespace {
 
-// The program's presenter of server calls: each call that lasts a second gets its window;
-// once that is up the call takes input (the window, being modal, keeps it from the rest).
+// The program's presenter of server calls and statements on cube files: each that lasts a second
+// gets its window; once that is up the call takes input (the window, being modal, keeps it from
+// the rest).
 class ServerWaitPresenter : public CallWait::Presenter
 {
 public:
@@ -149,8 +160,10 @@ public:
         m_waits[call] = std::make_unique<DelayedProgress>(
             QApplication::activeWindow(), 1000,
             [call, language](QWidget *parent) {
-                auto *window = new TransferProgress(language, call->what(), parent,
-                                                    TransferProgress::Server);
+                auto *window = new TransferProgress(
+                    language, call->what(), parent,
+                    call->kind() == CallWait::Kind::Computation ? TransferProgress::Statement
+                                                                : TransferProgress::Server);
                 window->showBytes(call->bytes(), -1);
                 QObject::connect(window, &QDialog::rejected, window, [call] { call->cancel(); });
                 return window;

@@ -14,14 +14,15 @@ class Download;
 }
 
 // The small window of a transfer under way: a download (its address) or a call to a server (the
-// server waited for), the bytes so far (of the whole when the length is known) and Cancel.
-// Cancel, Escape and the close box reject it.
+// server waited for), the bytes so far (of the whole when the length is known) and Cancel; or
+// of a statement computed on a cube file (the file), without bytes. Cancel, Escape and the
+// close box reject it.
 class TransferProgress : public QDialog
 {
     Q_OBJECT
 
 public:
-    enum Kind { Download, Server };
+    enum Kind { Download, Server, Statement };
 
     TransferProgress(int languageId, const QString &address, QWidget *parent = nullptr,
                      Kind kind = Download);
@@ -78,7 +79,8 @@ private:
     DelayedProgress m_progress;
 };
 
-// Shows every call to a server that lasts more than a second (platform::runtime::CallWait) in
-// a TransferProgress of its own, whose Cancel cancels the call. Installed once per process;
+// Shows every call to a server and every statement computed on a cube file that lasts more than
+// a second (platform::runtime::CallWait) in a TransferProgress of its own, whose Cancel cancels
+// it. Installed once per process;
 // the language is the one of the control that installed it last.
 void installServerWait(int languageId);

@@ -23,9 +23,9 @@ void reserveOrThrow(Vector &vector, qsizetype size)
     try {
         vector.reserve(std::size_t(size));
     } catch (const std::bad_alloc &) {
-        throw Error(QStringLiteral("Out of memory"));
+        throw Error(outOfMemoryDescription());
     } catch (const std::length_error &) {
-        throw Error(QStringLiteral("Out of memory"));
+        throw Error(outOfMemoryDescription());
     }
 }
 

@@ -9,8 +9,8 @@ int g_waiting = 0;
 
 } // namespace
 
-CallWait::CallWait(const QString &what, std::function<void()> cancel)
-    : m_what(what), m_cancel(std::move(cancel))
+CallWait::CallWait(const QString &what, std::function<void()> cancel, Kind kind)
+    : m_what(what), m_cancel(std::move(cancel)), m_kind(kind)
 {
     ++g_waiting;
     if (g_presenter)

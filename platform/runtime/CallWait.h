@@ -33,14 +33,19 @@ public:
         virtual void ended(CallWait &wait) = 0;
     };
 
-    // `what` names what the call waits for (a server's address); `cancel` ends the call soon
-    // after, from the event loop (the call then fails as cancelled).
-    CallWait(const QString &what, std::function<void()> cancel);
+    // What is waited for: a server, or a computation of the program's own on another thread.
+    enum class Kind { Server, Computation };
+
+    // `what` names what the call waits for (a server's address, the file a statement runs on);
+    // `cancel` ends the call soon after, from the event loop (the call then fails as
+    // cancelled).
+    CallWait(const QString &what, std::function<void()> cancel, Kind kind = Kind::Server);
     ~CallWait();
     CallWait(const CallWait &) = delete;
     CallWait &operator=(const CallWait &) = delete;
 
     const QString &what() const { return m_what; }
+    Kind kind() const { return m_kind; }
     qint64 bytes() const { return m_bytes; }
     void setBytes(qint64 bytes);
     bool cancelled() const { return m_cancelled; }
@@ -63,6 +68,7 @@ public:
 private:
     QString m_what;
     std::function<void()> m_cancel;
+    Kind m_kind = Kind::Server;
     qint64 m_bytes = 0;
     bool m_cancelled = false;
     bool m_acceptsInput = false;

@@ -21,4 +21,10 @@ private:
     QString m_description;
 };
 
+// The description of an allocation that failed, the same wherever it is told.
+inline QString outOfMemoryDescription()
+{
+    return QStringLiteral("Out of memory");
+}
+
 } // namespace platform

@@ -334,20 +334,27 @@ int main(int argc, char **argv)
         Cellset cellset;
         cellset.open(options.statement, connection);
         const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        if (options.json) {
-            out << json(cellset) << '\n';
-            if (options.time)
-                err << QStringLiteral("elapsed: %1 ms\n").arg(elapsed, 0, 'f', 2);
-        } else {
-            out << table(cellset);
-            if (options.time)
-                out << QStringLiteral("elapsed: %1 ms\n").arg(elapsed, 0, 'f', 2);
+        // The whole output is made before any of it is written: a failure on the way (memory
+        // for a large result's text) leaves standard output with the error alone.
+        const QString elapsedLine = QStringLiteral("elapsed: %1 ms\n").arg(elapsed, 0, 'f', 2);
+        QString text = options.json ? json(cellset) + QLatin1Char('\n') : table(cellset);
+        if (options.time && !options.json)
+            text += elapsedLine;
+        const QByteArray bytes = text.toUtf8();
+        text.clear();
+        if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout)
+                != std::size_t(bytes.size())
+            || std::fflush(stdout) != 0) {
+            err << "pelmora-mdx: the result could not be written to standard output\n";
+            return 1;
         }
+        if (options.time && options.json)
+            err << elapsedLine;
         return 0;
     } catch (const platform::Error &e) {
         return fail(e.description());
     } catch (const std::bad_alloc &) {
-        return fail(QStringLiteral("out of memory"));
+        return fail(platform::outOfMemoryDescription());
     } catch (const std::exception &e) {
         return fail(QString::fromLocal8Bit(e.what()));
     }

@@ -387,8 +387,9 @@ std::size_t slotsOf(const FactStore &facts, const Plan &plan, std::size_t row0, 
     return kept;
 }
 
+// Ends early when the statement is cancelled (the caller then throws).
 void accumulate(const FactStore &facts, const Plan &plan, Accumulators &acc, std::size_t begin,
-                std::size_t end)
+                std::size_t end, const CancelFlag &cancel)
 {
     if (plan.dims.empty()) {
         accumulateAll(facts, acc, begin, end);
@@ -399,6 +400,8 @@ void accumulate(const FactStore &facts, const Plan &plan, Accumulators &acc, std
     std::uint32_t pick[blockRows];
     std::uint64_t *rows = acc.rows.data();
     for (std::size_t row0 = begin; row0 < end; row0 += blockRows) {
+        if ((row0 - begin) % (16 * blockRows) == 0 && cancel.raised())
+            return;
         const std::size_t n = std::min(blockRows, end - row0);
         const std::size_t kept = slotsOf(facts, plan, row0, n, index, slot, pick, rows);
         for (Column &c : acc.columns) {
@@ -484,11 +487,23 @@ public:
 
     void loadRollup(const std::vector<Key> &keys)
     {
+        // A rollup adds a cell up from the atoms under it, an order of addition that rounds
+        // sums of values that are not whole numbers differently from adding the cell's facts in
+        // their order, as every other path does. Those cells are aggregated exactly, each from
+        // one accumulator of its own.
+        std::vector<Key> exact;
+        std::vector<Key> rollup;
+        for (Key key : keys)
+            (addsFractions(key[0]) ? exact : rollup).push_back(key);
+        if (!exact.empty())
+            loadExact(exact, false);
+        if (rollup.empty())
+            return;
         Plan plan;
-        if (planRollup(keys, plan))
-            run(keys, plan, false);
+        if (planRollup(rollup, plan))
+            run(rollup, plan, false);
         else
-            loadExact(keys, false);
+            loadExact(rollup, false);
     }
 
     // Keys grouped by their levels (or groups), each group from a grid of its own members.
@@ -515,6 +530,15 @@ public:
     }
 
 private:
+    // Whether the measure adds up values that are not all whole numbers.
+    bool addsFractions(std::int32_t measure) const
+    {
+        const MeasureStore &m = m_cube.measures[std::size_t(measure)];
+        const ValueColumn &column = m_cube.facts.values[std::size_t(m.valueColumn)];
+        return (m.aggregator == Aggregator::Sum || m.aggregator == Aggregator::Avg)
+               && !column.values.empty() && column.wholeScale <= 0;
+    }
+
     std::uint64_t sparseLimit(std::size_t keys) const
     {
         return std::min<std::uint64_t>(m_options.gridLimit, 16 * std::uint64_t(keys) + 65536);
@@ -747,7 +771,7 @@ private:
         for (Accumulators &part : parts)
             part.allocate(cells * plan.lanes);
         if (threads == 1) {
-            accumulate(facts, plan, parts[0], 0, rowCount);
+            accumulate(facts, plan, parts[0], 0, rowCount, m_options.cancel);
             parts[0].fold(cells, plan.lanes);
         } else {
             std::vector<std::thread> workers;
@@ -756,7 +780,7 @@ private:
                 const std::size_t begin = std::min(rowCount, per * std::size_t(t));
                 const std::size_t end = std::min(rowCount, begin + per);
                 workers.emplace_back([&, t, begin, end] {
-                    accumulate(facts, plan, parts[std::size_t(t)], begin, end);
+                    accumulate(facts, plan, parts[std::size_t(t)], begin, end, m_options.cancel);
                     parts[std::size_t(t)].fold(cells, plan.lanes);
                 });
             }
@@ -765,6 +789,7 @@ private:
             for (std::size_t t = 1; t < parts.size(); ++t)
                 parts[0].merge(parts[t]);
         }
+        m_options.cancel.check();
         ++m_stats.passes;
         m_stats.factsRead += std::int64_t(rowCount);
         Accumulators &acc = parts[0];
@@ -778,7 +803,10 @@ private:
         }
 
         std::vector<const std::vector<LeafRange> *> ranges(plan.dims.size());
+        std::size_t done = 0;
         for (Key key : keys) {
+            if (++done % 4096 == 0)
+                m_options.cancel.check();
             const MeasureStore &measure = m_cube.measures[std::size_t(key[0])];
             const Column &c = acc.columns[std::size_t(columnOf[std::size_t(measure.valueColumn)])];
             for (std::size_t d = 0; d < plan.dims.size(); ++d)

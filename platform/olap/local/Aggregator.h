@@ -63,6 +63,7 @@ struct AggregationOptions
     int threads = 1;                                  // 1: the calling thread only
     std::size_t rowsPerThread = std::size_t(1) << 20; // fewer rows are not worth a thread
     std::size_t gridLimit = std::size_t(1) << 22;     // accumulator cells of one pass
+    CancelFlag cancel;
 };
 
 // Aggregates cells. A key is the measure's index, then one coordinate per hierarchy of the

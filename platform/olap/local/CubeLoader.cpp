@@ -1212,7 +1212,7 @@ std::shared_ptr<const CubeFile> loadCubeFile(const QString &filePath, const QStr
         }
         db.exec(QStringLiteral("COMMIT"));
     } catch (const std::bad_alloc &) {
-        throw Error(QStringLiteral("%1: not enough memory to load the cube").arg(path));
+        throw Error(QStringLiteral("%1: %2").arg(path, outOfMemoryDescription()));
     }
     return file;
 }

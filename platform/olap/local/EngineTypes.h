@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <span>
@@ -29,6 +30,30 @@ struct Mem
     static Mem calculated(int hierarchy, int index) { return {hierarchy, -index - 1}; }
 
     friend bool operator==(const Mem &, const Mem &) = default;
+};
+
+// Thrown inside the engine when the caller of a statement has asked it to stop.
+struct Cancelled
+{
+};
+
+// The cancel flag of a statement, raised by another thread; the loops that can take long read
+// it every few thousand steps (a relaxed load) and stop with Cancelled.
+class CancelFlag
+{
+public:
+    CancelFlag() = default;
+    explicit CancelFlag(const std::atomic<bool> *flag) : m_flag(flag) {}
+
+    bool raised() const { return m_flag && m_flag->load(std::memory_order_relaxed); }
+    void check() const
+    {
+        if (raised())
+            throw Cancelled();
+    }
+
+private:
+    const std::atomic<bool> *m_flag = nullptr;
 };
 
 // A set: tuples of the same hierarchies, flat.

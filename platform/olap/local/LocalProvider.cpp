@@ -1,6 +1,14 @@
 #include "platform/olap/local/LocalProvider.h"
 
 #include "platform/olap/local/SharedCubeFile.h"
+#include "platform/runtime/CallWait.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <exception>
+#include <memory>
 
 namespace platform::olap::local {
 
@@ -78,7 +86,50 @@ LocalProvider::LocalProvider(const QString &path)
 
 std::shared_ptr<const CellsetData> LocalProvider::execute(const QString &statement)
 {
-    return m_engine->result(statement);
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return m_engine->result(statement);
+
+    using platform::runtime::CallWait;
+    std::atomic<bool> cancel{false};
+    CallWait wait(m_file->path, [&cancel] { cancel.store(true); }, CallWait::Kind::Computation);
+    std::shared_ptr<const CellsetData> result;
+    std::exception_ptr error;
+    std::atomic<bool> finished{false};
+    QObject waker; // of the calling thread: an event posted to it ends the wait for events
+    const auto run = [&] {
+        try {
+            result = m_engine->result(statement, &cancel);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        finished.store(true);
+    };
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        run();
+        QMetaObject::invokeMethod(&waker, [] {}, Qt::QueuedConnection);
+    }));
+    // The evaluation bounds its own depth by the stack it takes (a few megabytes): room for
+    // that whatever the process's default for new threads.
+    worker->setStackSize(16u << 20);
+    worker->start();
+    // A thread that could not be started leaves the statement to this one.
+    if (!worker->isRunning() && !finished.load())
+        run();
+    // Until the wait shows a window of its own, the user's input waits for the statement.
+    while (!finished.load())
+        QCoreApplication::processEvents(wait.loopFlags());
+    worker->wait();
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const platform::runtime::CallCancelled &) {
+            throw platform::runtime::CallCancelled(
+                QStringLiteral("The statement on the cube file %1 was cancelled.")
+                    .arg(m_file->path));
+        }
+    }
+    return result;
 }
 
 QStringList LocalProvider::catalogNames() const

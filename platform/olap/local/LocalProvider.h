@@ -11,6 +11,12 @@ namespace platform::olap::local {
 // The provider of a cube file: the whole file is loaded when the connection opens, or the copy
 // that other connections to the same file hold is shared (sharedCubeFile). The engine, its
 // cache and its results are the connection's own.
+//
+// Called on the thread of the application's event loop, execute() runs the statement on a
+// thread of its own and the event loop meanwhile, as a platform::runtime::CallWait of kind
+// Computation: the windows keep painting, the program's presenter shows the wait and offers
+// Cancel, which stops the engine and throws CallCancelled. Called on any other thread (or
+// without an application), it runs the statement on the calling thread.
 class LocalProvider final : public Provider
 {
 public:

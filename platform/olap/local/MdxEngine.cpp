@@ -2,6 +2,7 @@
 
 #include "platform/olap/local/Query.h"
 #include "platform/olap/mdx/Parser.h"
+#include "platform/runtime/CallWait.h"
 #include "platform/runtime/Error.h"
 
 #include <algorithm>
@@ -103,7 +104,8 @@ CellsetData MdxEngine::execute(const QString &statement)
     return *result(statement);
 }
 
-std::shared_ptr<const CellsetData> MdxEngine::result(const QString &statement)
+std::shared_ptr<const CellsetData> MdxEngine::result(const QString &statement,
+                                                     const std::atomic<bool> *cancel)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -118,7 +120,8 @@ std::shared_ptr<const CellsetData> MdxEngine::result(const QString &statement)
             }
         }
     }
-    auto data = std::make_shared<const CellsetData>(execute(mdx::parseStatement(statement)));
+    auto data =
+        std::make_shared<const CellsetData>(execute(mdx::parseStatement(statement), cancel));
     std::lock_guard lock(m_mutex);
     // A few results, and none so large that keeping it costs more than the cache's cells.
     constexpr std::size_t keptResults = 8;
@@ -130,7 +133,7 @@ std::shared_ptr<const CellsetData> MdxEngine::result(const QString &statement)
     return data;
 }
 
-CellsetData MdxEngine::execute(const mdx::Statement &statement)
+CellsetData MdxEngine::execute(const mdx::Statement &statement, const std::atomic<bool> *cancel)
 {
     std::lock_guard lock(m_mutex);
     const std::span<const mdx::NamePart> parts = statement.cube().parts();
@@ -157,6 +160,7 @@ CellsetData MdxEngine::execute(const mdx::Statement &statement)
     engine::QueryLimits limits;
     limits.cellLimit = m_options.cellLimit;
     limits.factJoin = m_options.factJoin;
+    limits.cancel = engine::CancelFlag(cancel);
     limits.rowsPerThread = std::max<std::size_t>(1, m_options.rowsPerThread);
     limits.threads = m_options.threads > 0
                          ? m_options.threads
@@ -172,8 +176,10 @@ CellsetData MdxEngine::execute(const mdx::Statement &statement)
         return query.run(statement);
     } catch (const Error &) {
         throw;
+    } catch (const engine::Cancelled &) {
+        throw platform::runtime::CallCancelled(QStringLiteral("The statement was cancelled."));
     } catch (const std::bad_alloc &) {
-        throw Error(QStringLiteral("There is not enough memory to evaluate the statement"));
+        throw Error(outOfMemoryDescription());
     } catch (const std::exception &e) {
         throw Error(QStringLiteral("The statement could not be evaluated: %1")
                         .arg(QString::fromLocal8Bit(e.what())));

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -61,10 +62,15 @@ public:
     // member, level or function by name, a result beyond the cell limit...
     // A statement repeated with the same cell limit gets a copy of the kept result, which
     // shares its member table.
-    std::shared_ptr<const CellsetData> result(const QString &statement);
+    // `cancel`, when given, may be raised by another thread while the statement runs: the
+    // engine's threads then stop within a few milliseconds and the call throws
+    // platform::runtime::CallCancelled, leaving the cache as it was.
+    std::shared_ptr<const CellsetData> result(const QString &statement,
+                                              const std::atomic<bool> *cancel = nullptr);
     // A copy of result(statement).
     CellsetData execute(const QString &statement);
-    CellsetData execute(const mdx::Statement &statement);
+    CellsetData execute(const mdx::Statement &statement,
+                        const std::atomic<bool> *cancel = nullptr);
 
     EngineOptions options() const;
     void setOptions(const EngineOptions &options);

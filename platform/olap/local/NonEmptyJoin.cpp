@@ -72,6 +72,7 @@ struct JoinPlan
     // A fact counts when any of these columns has a value in it; none: every fact counts.
     std::vector<const ValueColumn *> valueColumns;
     std::uint64_t grid = 1; // slot combinations
+    CancelFlag cancel;      // read once per block of facts
 };
 
 // The key of each fact of rows [row0, row0 + n) that the plan keeps, and its row in the block;
@@ -79,6 +80,7 @@ struct JoinPlan
 std::size_t keysOfBlock(const JoinPlan &plan, std::size_t row0, std::size_t n, std::uint64_t *key,
                         std::uint32_t *pick)
 {
+    plan.cancel.check();
     // The filters first, over every fact of the block; then the slots of those they keep only.
     std::uint8_t ok[blockRows];
     std::size_t m = n;
@@ -411,6 +413,7 @@ Expansion expandPositions(const JoinPlan &plan, const std::vector<TupleList> &pa
     std::uint32_t madeHi = outside;
     bool listing = true;
     for (std::size_t position = 0; position < parts[0].size(); ++position) {
+        plan.cancel.check();
         const std::uint32_t lo = slotLo[0][position];
         const std::uint32_t hi = slotHi[0][position];
         if (lo == outside)
@@ -560,7 +563,7 @@ void addKept(std::size_t base, const std::uint32_t *rows, const std::uint32_t *c
 // (rather than all at the end, on one thread).
 template <typename IndexOf>
 void addBucket(KeptFacts &kept, std::size_t bucket, std::size_t threads, const IndexOf &indexOf,
-               Totals &to)
+               Totals &to, const CancelFlag &cancel)
 {
     std::uint32_t cells[blockRows];
     for (std::size_t t = 0; t < threads; ++t) {
@@ -568,6 +571,7 @@ void addBucket(KeptFacts &kept, std::size_t bucket, std::size_t threads, const I
         std::vector<std::uint32_t> rows = std::move(kept.rows[t * kept.buckets + bucket]);
         const std::uint64_t first = bucket * kept.width;
         for (std::size_t i = 0; i < keys.size(); i += blockRows) {
+            cancel.check();
             const std::size_t n = std::min(blockRows, keys.size() - i);
             for (std::size_t j = 0; j < n; ++j)
                 cells[j] = std::uint32_t(indexOf(first + keys[i + j]));
@@ -879,6 +883,7 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     measures.erase(std::unique(measures.begin(), measures.end()), measures.end());
 
     JoinPlan plan;
+    plan.cancel = m_limits.cancel;
     const FactStore &facts = m_cube.facts;
     bool everyFact = measures.empty();
     for (std::int32_t id : measures) {
@@ -893,32 +898,62 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     if (everyFact)
         plan.valueColumns.clear();
 
+    // A set in the slicer whose aggregate stands in the context: each of its hierarchies is a
+    // filter of the facts under any of the set's members there, whatever the context holds
+    // (the aggregate sets them all). Its cells are those of the set's coordinates when the set
+    // is a crossjoin of stored members; for another set of tuples the filter keeps more facts
+    // than the cells read, and the cells are evaluated afterwards.
+    std::vector<int> slicerPosition(std::size_t(m_hierarchyCount), -1);
+    if (m_slicerCalc >= 0) {
+        const int at = m_calcs[std::size_t(m_slicerCalc)].hierarchy;
+        const std::vector<Mem> &here = context[std::size_t(at)];
+        if (std::any_of(here.begin(), here.end(), [&](Mem m) {
+                return m.isCalculated() && m.calcIndex() == m_slicerCalc;
+            })) {
+            if (here.size() != 1)
+                return false;
+            for (std::size_t p = 0; p < m_slicer.hierarchies().size(); ++p) {
+                const int h = m_slicer.hierarchies()[p];
+                if (h == 0 || partOf[std::size_t(h)] >= 0 || (h != at && fromOver[std::size_t(h)]))
+                    return false;
+                slicerPosition[std::size_t(h)] = int(p);
+            }
+            if (m_slicerKey.empty())
+                prefill = false;
+        }
+    }
+    std::vector<std::int32_t> fixedAt(std::size_t(m_hierarchyCount), -1);
+
     // The other hierarchies' members as leaf filters.
     for (int h = 1; h < m_hierarchyCount; ++h) {
         if (partOf[std::size_t(h)] >= 0)
             continue;
         const HierarchyStore &hs = hier(h);
         std::vector<LeafRange> ranges;
-        for (const Mem &m : context[std::size_t(h)]) {
-            if (m.isStored()) {
-                const MemberNode &node = hs.members[std::size_t(m.id)];
-                ranges.emplace_back(node.leafLo, node.leafHi);
-                continue;
-            }
-            // The aggregate of a slicer set of stored members: the facts under any of them.
-            const CalcMember &calc = m_calcs[std::size_t(m.calcIndex())];
-            if (!calc.hidden || m_slicer.arity() != 1 || m_slicer.hierarchies()[0] != h)
-                return false;
-            for (const Mem &s : m_slicer.members()) {
+        if (const int p = slicerPosition[std::size_t(h)]; p >= 0) {
+            for (std::size_t i = 0; i < m_slicer.size(); ++i) {
+                const Mem s = m_slicer.member(i, p);
                 if (!s.isStored())
                     return false;
                 const MemberNode &node = hs.members[std::size_t(s.id)];
                 ranges.emplace_back(node.leafLo, node.leafHi);
             }
-            prefill = false;
+            for (const auto &[slicerHierarchy, id] : m_slicerKey) {
+                if (slicerHierarchy == h)
+                    fixedAt[std::size_t(h)] = id;
+            }
+        } else {
+            for (const Mem &m : context[std::size_t(h)]) {
+                if (!m.isStored())
+                    return false; // a calculated member: the facts cannot decide
+                const MemberNode &node = hs.members[std::size_t(m.id)];
+                ranges.emplace_back(node.leafLo, node.leafHi);
+            }
+            if (context[std::size_t(h)].size() != 1)
+                prefill = false;
+            else
+                fixedAt[std::size_t(h)] = context[std::size_t(h)][0].id;
         }
-        if (context[std::size_t(h)].size() != 1)
-            prefill = false;
         ranges = mergedRanges(std::move(ranges));
         if (isFull(ranges, hs.leafCount()))
             continue;
@@ -1076,11 +1111,9 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
     if (!prefill || keys.empty())
         return true;
 
-    cells.fixed.assign(std::size_t(m_hierarchyCount), -1);
-    for (int h = 1; h < m_hierarchyCount; ++h) {
-        if (partOf[std::size_t(h)] < 0)
-            cells.fixed[std::size_t(h)] = context[std::size_t(h)][0].id;
-    }
+    cells.fixed = std::move(fixedAt);
+    cells.slicerSet = m_slicerCalc >= 0 && slicerPosition[std::size_t(
+                          m_calcs[std::size_t(m_slicerCalc)].hierarchy)] >= 0;
     for (const JoinPart &part : plan.parts) {
         cells.hierarchies.push_back(part.hierarchy);
         cells.strides.push_back(part.stride);
@@ -1113,7 +1146,8 @@ bool Query::nonEmptyJoin(const std::vector<TupleList> &parts,
             parallelRanges(kept.buckets, kept.buckets,
                            [&](std::size_t, std::size_t begin, std::size_t end) {
                                for (std::size_t b = begin; b < end; ++b)
-                                   addBucket(kept, b, kept.buckets, indexOf, totals);
+                                   addBucket(kept, b, kept.buckets, indexOf, totals,
+                                             plan.cancel);
                            });
         } else {
             // Each thread adds up the cells of one range of keys, reading every fact.

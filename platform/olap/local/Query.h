@@ -28,6 +28,7 @@
 #include <span>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform::olap::local::engine {
@@ -58,6 +59,7 @@ struct QueryLimits
     int threads = 1;
     std::size_t rowsPerThread = std::size_t(1) << 20;
     bool factJoin = true; // NON EMPTY crossjoins found from the facts (NonEmptyJoin.cpp)
+    CancelFlag cancel;
 
     // Fewer tuples or cells than this per thread are not worth another thread.
     std::size_t tuplesPerThread() const
@@ -238,7 +240,9 @@ struct EvaluationDepth
 // member.
 struct JoinCells
 {
-    std::vector<std::int32_t> fixed; // per hierarchy: its member, -1 for a crossjoined one
+    // Per hierarchy: its member or group (a slicer set's), -1 for a crossjoined one.
+    std::vector<std::int32_t> fixed;
+    bool slicerSet = false; // added up at the aggregate of the slicer's set
     std::vector<int> hierarchies;    // the crossjoined ones
     std::vector<std::vector<std::uint32_t>> slotOf; // per crossjoined hierarchy: member -> slot
     std::vector<std::uint64_t> strides;             // of the slots in a key
@@ -335,6 +339,10 @@ private:
     Value cellValue();
     Value valueAt(std::span<const Mem> tuple);
     Value baseValue(const std::int32_t *key);
+    void contextKey(std::int32_t *key) const;
+    Mem cellMeasure() const;
+    bool groupCoordinates(const TupleList &set,
+                          std::vector<std::pair<int, std::int32_t>> &coordinates);
     Value aggregate(const TupleList &set, int expression);
     Value arithmetic(Op op, const Value &a, const Value &b, const Expr &at);
     int compareValues(const Value &a, const Value &b) const;
@@ -374,6 +382,14 @@ private:
     bool emptyWithoutFacts(int e, std::vector<std::int32_t> &measures, int depth) const;
     TupleList crossJoinAll(const std::vector<TupleList> &parts, const Expr &at);
 
+    // Stops the statement with Cancelled once its cancel flag is raised; called by the steps
+    // that repeat for every cell or tuple, it reads the flag every 1024 calls.
+    void poll()
+    {
+        if ((++m_polls & 1023) == 0)
+            m_limits.cancel.check();
+    }
+
     // --- running (QueryRun.cpp)
     void evaluateCells(CellsetData &data);
     bool cellsFromJoin(CellsetData &data);
@@ -398,6 +414,11 @@ private:
     std::vector<Mem> m_members;
     std::vector<std::uint8_t> m_consumed;
     std::vector<Mem> m_slicerMembers; // the context the slicer makes
+    // A set in the slicer: the calculated member of its aggregate (-1: none) and, when the set
+    // is a crossjoin of stored members, the coordinate of each of its hierarchies (a member or
+    // a group): a cell at that member is the cell at those coordinates.
+    int m_slicerCalc = -1;
+    std::vector<std::pair<int, std::int32_t>> m_slicerKey;
     struct Iteration
     {
         int set; // expression iterated
@@ -410,6 +431,7 @@ private:
     int m_textDepth = 0;
     std::uint64_t m_textWork = 0;
 
+    std::uint32_t m_polls = 0;
     KeyTable<char> m_pending;
     std::int64_t m_misses = 0;
     std::vector<JoinCells> m_joinCells; // the latest few

@@ -89,6 +89,7 @@ void Query::loadPending()
     AggregationOptions options;
     options.threads = m_limits.threads;
     options.rowsPerThread = m_limits.rowsPerThread;
+    options.cancel = m_limits.cancel;
     CellAggregator aggregator(m_cube, m_state.groups, options, m_state.stats);
     aggregator.load(m_pending, m_state.cache);
     m_pending.clear();
@@ -232,8 +233,11 @@ CellsetData Query::run(const mdx::Statement &statement)
         calc.hidden = true;
         calc.order = int(m_calcs.size());
         m_calcs.push_back(calc);
-        m_slicerMembers[std::size_t(calc.hierarchy)] =
-            Mem::calculated(calc.hierarchy, int(m_calcs.size() - 1));
+        m_slicerCalc = int(m_calcs.size() - 1);
+        m_slicerMembers[std::size_t(calc.hierarchy)] = Mem::calculated(calc.hierarchy, m_slicerCalc);
+        if (std::find(m_slicer.hierarchies().begin(), m_slicer.hierarchies().end(), 0)
+            == m_slicer.hierarchies().end())
+            groupCoordinates(m_slicer, m_slicerKey);
     }
 
     // A NON EMPTY axis of a crossjoin is found from the facts, once the other axes are known:
@@ -456,9 +460,17 @@ bool Query::cellsFromJoin(CellsetData &data)
     if (columns.arity() != 1 || columns.hierarchies()[0] != 0 || cells.sums.empty()
         || rows.size() != cells.rows.size())
         return false;
-    // Every other hierarchy at the stored member the cells were added up at.
+    // Every other hierarchy at the stored member the cells were added up at, or at the
+    // aggregate of the slicer's set when they were added up under it.
+    std::vector<bool> inSlicerSet(std::size_t(m_hierarchyCount), false);
+    if (cells.slicerSet) {
+        for (int h : m_slicer.hierarchies())
+            inSlicerSet[std::size_t(h)] = true;
+    }
     for (int h = 1; h < m_hierarchyCount; ++h) {
         const Mem m = m_slicerMembers[std::size_t(h)];
+        if (inSlicerSet[std::size_t(h)])
+            continue;
         if (cells.fixed[std::size_t(h)] >= 0
             && (!m.isStored() || m.id != cells.fixed[std::size_t(h)]))
             return false;

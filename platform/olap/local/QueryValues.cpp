@@ -175,19 +175,32 @@ Value Query::valueAt(std::span<const Mem> tuple)
 
 Value Query::cellValue()
 {
+    poll();
     int best = -1;
     int bestSolve = std::numeric_limits<int>::min();
+    int calculated = 0;
     for (int h = 0; h < m_hierarchyCount; ++h) {
         const Mem m = m_members[std::size_t(h)];
         if (m.isNull())
             return {};
         if (m.isCalculated() && !m_consumed[std::size_t(h)]) {
+            ++calculated;
             const int solve = m_calcs[std::size_t(m.calcIndex())].solveOrder;
             if (solve > bestSolve) {
                 best = h;
                 bestSolve = solve;
             }
         }
+    }
+    QVarLengthArray<std::int32_t, 16> key(m_hierarchyCount);
+    // A stored measure at the aggregate of a slicer set of stored members: the cell of the
+    // set's group, as Aggregate reads it, without evaluating the formula for every cell.
+    if (best >= 0 && calculated == 1 && !m_slicerKey.empty() && cellMeasure().isStored()
+        && m_members[std::size_t(best)].calcIndex() == m_slicerCalc) {
+        contextKey(key.data());
+        for (const auto &[h, id] : m_slicerKey)
+            key[h] = id;
+        return baseValue(key.data());
     }
     if (best >= 0) {
         const CalcMember &calc = m_calcs[std::size_t(m_members[std::size_t(best)].calcIndex())];
@@ -198,14 +211,28 @@ Value Query::cellValue()
         scope.consume(best);
         return evalValue(calc.formula);
     }
-    QVarLengthArray<std::int32_t, 16> key(m_hierarchyCount);
+    contextKey(key.data());
+    if (hier(0).members.empty())
+        return {};
+    return baseValue(key.data());
+}
+
+// The measure of a cell read now: the context's, or the default measure where a calculated one
+// whose formula is being evaluated stands (see contextKey).
+Mem Query::cellMeasure() const
+{
+    const Mem m = m_members[0];
+    return m.isCalculated() && m_consumed[0] ? defaultMember(0) : m;
+}
+
+// The cache key of the context: each hierarchy's stored member, its default member where a
+// calculated one stands.
+void Query::contextKey(std::int32_t *key) const
+{
     for (int h = 0; h < m_hierarchyCount; ++h) {
         const Mem m = m_members[std::size_t(h)];
         key[h] = m.isStored() ? m.id : defaultMember(h).id;
     }
-    if (hier(0).members.empty())
-        return {};
-    return baseValue(key.data());
 }
 
 Value Query::baseValue(const std::int32_t *key)
@@ -224,6 +251,49 @@ Value Query::baseValue(const std::int32_t *key)
     return {};
 }
 
+// The coordinate of each hierarchy of `set` when the set is a crossjoin of stored members (each
+// tuple once, in any order): its member, or the group of its members. False for any other set.
+bool Query::groupCoordinates(const TupleList &set,
+                             std::vector<std::pair<int, std::int32_t>> &coordinates)
+{
+    coordinates.clear();
+    if (set.empty())
+        return false;
+    for (const Mem &m : set.members()) {
+        if (!m.isStored())
+            return false;
+    }
+    const int arity = set.arity();
+    std::vector<std::vector<std::int32_t>> distinct(static_cast<std::size_t>(arity));
+    std::uint64_t product = 1;
+    for (int p = 0; p < arity; ++p) {
+        std::vector<std::int32_t> &ids = distinct[std::size_t(p)];
+        for (std::size_t i = 0; i < set.size(); ++i)
+            ids.push_back(set.member(i, p).id);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        product *= ids.size();
+    }
+    // A crossjoin of members is a group per hierarchy; any other set of tuples is not.
+    if (product != set.size()) {
+        KeyTable<char> seen(arity);
+        for (std::size_t i = 0; i < set.size(); ++i) {
+            QVarLengthArray<std::int32_t, 8> k;
+            for (const Mem &m : set.tuple(i))
+                k.append(m.id);
+            seen.insert(k.data());
+        }
+        if (product != seen.size())
+            return false;
+    }
+    for (int p = 0; p < arity; ++p) {
+        const int h = set.hierarchies()[std::size_t(p)];
+        const std::vector<std::int32_t> &ids = distinct[std::size_t(p)];
+        coordinates.emplace_back(h, ids.size() == 1 ? ids[0] : m_state.groups.intern(h, ids));
+    }
+    return true;
+}
+
 // Aggregate(set): a stored measure over a set of stored members is one cell whose coordinate
 // is the group of those members, so that every aggregator (distinct count, average) is exact.
 // Otherwise the values of the tuples are rolled up by the measure's aggregator.
@@ -231,7 +301,7 @@ Value Query::aggregate(const TupleList &set, int expression)
 {
     if (set.empty())
         return {};
-    const Mem measure = m_members[0];
+    const Mem measure = cellMeasure();
     bool groupable = expression < 0 && measure.isStored();
     std::vector<bool> inSet(std::size_t(m_hierarchyCount), false);
     for (int h : set.hierarchies())
@@ -243,51 +313,15 @@ Value Query::aggregate(const TupleList &set, int expression)
     }
     if (groupable && inSet[0])
         groupable = false;
-    const int arity = set.arity();
-    std::vector<std::vector<std::int32_t>> distinct;
-    distinct.resize(std::size_t(arity));
     if (groupable) {
-        for (const Mem &m : set.members()) {
-            if (!m.isStored()) {
-                groupable = false;
-                break;
-            }
+        std::vector<std::pair<int, std::int32_t>> coordinates;
+        if (groupCoordinates(set, coordinates)) {
+            QVarLengthArray<std::int32_t, 16> key(m_hierarchyCount);
+            contextKey(key.data());
+            for (const auto &[h, id] : coordinates)
+                key[h] = id;
+            return baseValue(key.data());
         }
-    }
-    if (groupable) {
-        std::uint64_t product = 1;
-        for (int p = 0; p < arity; ++p) {
-            std::vector<std::int32_t> &ids = distinct[std::size_t(p)];
-            for (std::size_t i = 0; i < set.size(); ++i)
-                ids.push_back(set.member(i, p).id);
-            std::sort(ids.begin(), ids.end());
-            ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-            product *= ids.size();
-        }
-        // A crossjoin of members is a group per hierarchy; any other set of tuples is not.
-        if (product != set.size()) {
-            KeyTable<char> seen(arity);
-            for (std::size_t i = 0; i < set.size(); ++i) {
-                QVarLengthArray<std::int32_t, 8> k;
-                for (const Mem &m : set.tuple(i))
-                    k.append(m.id);
-                seen.insert(k.data());
-            }
-            groupable = product == seen.size();
-        }
-    }
-    if (groupable) {
-        QVarLengthArray<std::int32_t, 16> key(m_hierarchyCount);
-        for (int h = 0; h < m_hierarchyCount; ++h) {
-            const Mem m = m_members[std::size_t(h)];
-            key[h] = m.isStored() ? m.id : defaultMember(h).id;
-        }
-        for (int p = 0; p < arity; ++p) {
-            const int h = set.hierarchies()[std::size_t(p)];
-            const std::vector<std::int32_t> &ids = distinct[std::size_t(p)];
-            key[h] = ids.size() == 1 ? ids[0] : m_state.groups.intern(h, ids);
-        }
-        return baseValue(key.data());
     }
 
     // Rolled up tuple by tuple.
@@ -538,6 +572,7 @@ Value Query::applyOperator(int e, const Value &left, int leftExpr)
 
 Value Query::evalValue(int e)
 {
+    poll();
     const Expr &x = m_exprs[std::size_t(e)];
     switch (x.type) {
     case Type::Member: {

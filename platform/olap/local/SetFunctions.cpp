@@ -216,6 +216,7 @@ TupleList Query::crossJoin(const TupleList &a, const TupleList &b, const Expr &a
     checkSize(std::uint64_t(a.size()) * std::uint64_t(b.size()), at);
     result.reserve(a.size() * b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
+        m_limits.cancel.check();
         for (std::size_t j = 0; j < b.size(); ++j) {
             for (const Mem &m : a.tuple(i))
                 result.appendMember(m);
@@ -908,6 +909,7 @@ TupleList Query::generate(int e)
 
 TupleList Query::evalSet(int e)
 {
+    poll();
     const Expr &x = m_exprs[std::size_t(e)];
     switch (x.type) {
     case Type::Member:

@@ -4,6 +4,7 @@
 
 #include "platform/olap/Cellset.h"
 #include "platform/olap/Connection.h"
+#include "platform/olap/local/CubeBuilder.h"
 #include "platform/runtime/Error.h"
 #include "tests/platform/olap/CubeFixtures.h"
 
@@ -14,6 +15,8 @@
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 using namespace platform::olap;
 using ::testing::HasSubstr;
@@ -196,9 +199,20 @@ struct ToolRun
     QString err;
 };
 
-ToolRun runTool(const QStringList &args, const QByteArray &input = QByteArray())
+// With `addressSpace`, the tool may take no more than that many bytes of address space.
+ToolRun runTool(const QStringList &args, const QByteArray &input = QByteArray(),
+                rlim_t addressSpace = 0)
 {
     QProcess process;
+    if (addressSpace > 0) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("2"));
+        process.setProcessEnvironment(env);
+        process.setChildProcessModifier([addressSpace] {
+            const rlimit limit{addressSpace, addressSpace};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+    }
     process.start(mdxTool(), args);
     if (process.waitForStarted()) {
         process.write(input);
@@ -273,6 +287,53 @@ TEST_F(CellsetTest, ToolCutsLongCaptionsToAColumn)
         EXPECT_LE(line.size(), 80) << line.left(100).toStdString();
     EXPECT_THAT(table.out.toStdString(), HasSubstr(std::string(59, 'N') + "\u2026"));
     EXPECT_THAT(table.out.toStdString(), HasSubstr("Beer"));
+}
+
+// Short of memory at any step, the tool tells it in one wording, and standard output holds the
+// whole result or nothing of it.
+TEST_F(CellsetTest, ToolShortOfMemoryWritesTheWholeResultOrOnlyTheError)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any bound here";
+#endif
+    if (!QFileInfo::exists(mdxTool()))
+        GTEST_SKIP() << "pelmora-mdx is not built: " << mdxTool().toStdString();
+    QTemporaryDir dir;
+    const QString sample = dir.filePath(QStringLiteral("sample.cub"));
+    platform::olap::local::writeSampleCube(sample, 20000, 3);
+    // 340 000 rows, about 10 MB of text.
+    const QString statement = QStringLiteral(
+        "SELECT {[Measures].[Unit Sales]} ON 0, CROSSJOIN([Customer].[Customer].Members, "
+        "[Product].[Category].Members) ON 1 FROM [Sales]");
+    const ToolRun whole = runTool({sample, statement});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    int failed = 0;
+    for (int megabytes = 150; megabytes <= 350; megabytes += 50) {
+        SCOPED_TRACE(megabytes);
+        for (const bool json : {false, true}) {
+            QStringList args{sample, statement};
+            if (json)
+                args.prepend(QStringLiteral("--json"));
+            const ToolRun run = runTool(args, {}, rlim_t(megabytes) << 20);
+            if (run.exitCode == 0) {
+                if (!json) {
+                    EXPECT_EQ(run.out.size(), whole.out.size());
+                }
+                continue;
+            }
+            ++failed;
+            EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+            if (json) {
+                EXPECT_EQ(run.out.toStdString(), "{\"error\": \"Out of memory\"}\n");
+            } else {
+                EXPECT_EQ(run.out.toStdString(), "");
+                EXPECT_THAT(run.err.toStdString(), HasSubstr("pelmora-mdx: "));
+                EXPECT_TRUE(run.err.endsWith(QStringLiteral("Out of memory\n")))
+                    << run.err.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(failed, 0);
 }
 
 TEST_F(CellsetTest, ToolReadsTheStatementFromStandardInputForADash)

@@ -9,6 +9,7 @@
 #include "platform/olap/local/CubeBuilder.h"
 #include "platform/olap/local/CubeLoader.h"
 #include "platform/olap/local/MdxEngine.h"
+#include "platform/runtime/CallWait.h"
 #include "platform/runtime/Error.h"
 #include "tests/platform/olap/CubeFixtures.h"
 #include "tests/platform/olap/local/MdxTestSupport.h"
@@ -16,13 +17,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <random>
+#include <thread>
 
 #include <sys/resource.h>
 
@@ -161,6 +167,41 @@ const SqlCase sqlCases[] = {
      "([Time].[2022].[Q1])",
      "SELECT " PRODUCT_LEAF ", " CUSTOMER_LEAF ", SUM(store_cost)" STAR
      "WHERE t.the_year = 2022 AND t.quarter = 'Q1' GROUP BY f.product_id, f.customer_id"},
+    // A set in the slicer: the facts under any of its tuples.
+    {"Count(NonEmptyCrossJoin(...)) per country under two years",
+     "WITH MEMBER [Measures].[Pairs] AS 'Count(NonEmptyCrossJoin([Product].[Product].Members, "
+     "[Customer].[Customer].Members))' SELECT {[Measures].[Pairs]} ON 0, "
+     "[Store].[Country].Members ON 1 FROM [Sales] WHERE {[Time].[2021], [Time].[2022]}",
+     "SELECT " STORE_COUNTRY ", COUNT(DISTINCT f.product_id || '/' || f.customer_id)" STAR
+     "WHERE t.the_year IN (2021, 2022) GROUP BY 1"},
+    {"product and customer leaves under two countries",
+     "SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY [Product].[Product].Members * "
+     "[Customer].[Customer].Members ON 1 FROM [Sales] WHERE {[Store].[USA], [Store].[Canada]}",
+     "SELECT " PRODUCT_LEAF ", " CUSTOMER_LEAF ", SUM(unit_sales)" STAR
+     "WHERE t.the_year = 2021 AND s.store_country IN ('USA', 'Canada') "
+     "GROUP BY f.product_id, f.customer_id"},
+    {"a crossjoin of two years and two countries in the slicer, a calculated measure",
+     "SELECT {[Measures].[Profit]} ON 0, NON EMPTY [Product].[Category].Members * "
+     "[Customer].[State].Members ON 1 FROM [Sales] WHERE {[Time].[2021], [Time].[2023]} * "
+     "{[Store].[USA], [Store].[Mexico]}",
+     "SELECT " PRODUCT_CATEGORY ", " CUSTOMER_STATE ", SUM(store_sales) - SUM(store_cost)" STAR
+     "WHERE t.the_year IN (2021, 2023) AND s.store_country IN ('USA', 'Mexico') "
+     "GROUP BY 1, 2"},
+    {"a slicer set of tuples that is no crossjoin",
+     "SELECT {[Measures].[Store Sales]} ON 0, NON EMPTY [Product].[Department].Members * "
+     "[Customer].[Country].Members ON 1 FROM [Sales] WHERE {([Time].[2021], [Store].[USA]), "
+     "([Time].[2022], [Store].[Canada])}",
+     "SELECT " PRODUCT_DEPARTMENT ", '[Customer].[' || c.country || ']', SUM(store_sales)" STAR
+     "WHERE (t.the_year = 2021 AND s.store_country = 'USA') OR (t.the_year = 2022 AND "
+     "s.store_country = 'Canada') GROUP BY 1, 2"},
+    {"three dimensions at leaves and a month set in the slicer",
+     "SELECT {[Measures].[Sales Count]} ON 0, NON EMPTY [Product].[Product].Members * "
+     "[Customer].[Customer].Members * [Store].[Country].Members ON 1 FROM [Sales] WHERE "
+     "{[Time].[2022].[Q1].[January], [Time].[2022].[Q3].[August], "
+     "[Time].[2023].[Q4].[December]}",
+     "SELECT " PRODUCT_LEAF ", " CUSTOMER_LEAF ", " STORE_COUNTRY ", COUNT(*)" STAR
+     "WHERE (t.the_year = 2022 AND t.month_of_year IN (1, 8)) OR (t.the_year = 2023 AND "
+     "t.month_of_year = 12) GROUP BY f.product_id, f.customer_id, 3"},
 };
 
 class NonEmptyJoinTest : public ::testing::Test
@@ -233,6 +274,44 @@ TEST_F(NonEmptyJoinTest, TuplesAndFiguresAreThoseOfSql)
             actualSum += found->second;
         }
         EXPECT_NEAR(actualSum, expectedSum, 1e-6 * std::max(1.0, std::fabs(expectedSum)));
+    }
+}
+
+TEST_F(NonEmptyJoinTest, ASlicerSetIsOneMoreFilterOfTheFacts)
+{
+    // The same passes over the facts under a set of members as under one of them, and no cell
+    // aggregated apart from them: the cells come from the pass that finds the tuples.
+    const char *const statements[] = {
+        "WITH MEMBER [Measures].[Pairs] AS 'Count(NonEmptyCrossJoin([Product].[Product]."
+        "Members, [Customer].[Customer].Members, [Promotion].[Promotion].Members))' SELECT "
+        "{[Measures].[Pairs]} ON 0 FROM [Sales] WHERE %1",
+        "SELECT {[Measures].[Unit Sales], [Measures].[Store Cost]} ON 0, NON EMPTY "
+        "[Product].[Product].Members * [Customer].[Customer].Members * "
+        "[Promotion].[Media Type].Members ON 1 FROM [Sales] WHERE %1",
+    };
+    const char *const slicers[][2] = {
+        {"([Time].[2021])", "{[Time].[2021], [Time].[2022]}"},
+        {"([Store].[USA])", "{[Store].[USA], [Store].[Canada]}"},
+        {"([Time].[2022], [Store].[Mexico])",
+         "{[Time].[2021], [Time].[2022]} * {[Store].[USA], [Store].[Mexico]}"},
+    };
+    for (const char *statement : statements) {
+        for (const auto &pair : slicers) {
+            SCOPED_TRACE(pair[1]);
+            std::vector<EngineStatistics> stats;
+            for (const char *slicer : pair) {
+                EngineOptions options;
+                options.threads = 3;
+                options.rowsPerThread = 4000;
+                MdxEngine engine(s_sample, options);
+                const CellsetData data =
+                    engine.execute(QString::fromUtf8(statement).arg(QLatin1String(slicer)));
+                ASSERT_GT(data.cellCount(), 0);
+                stats.push_back(engine.statistics());
+            }
+            EXPECT_LE(stats[1].passes, stats[0].passes);
+            EXPECT_LE(stats[1].passes, 3);
+        }
     }
 }
 
@@ -545,6 +624,146 @@ TEST_F(NonEmptyJoinTest, SumsOfFractionsDoNotDependOnThePathOrTheThreads)
     const CellsetData reference = runOnThreads(fractions, statement.arg(QString()), 1);
     ASSERT_EQ(reference.cellCount(), reference.axes[1].positionCount * 2);
     expectSameOnEveryPath(fractions, statement, {1, 2, 3, 8}, reference);
+}
+
+// The sample cube with a column of fractions, the measure [Share]: values that are not whole
+// numbers, whose sums round differently when added in different orders.
+std::shared_ptr<const CubeFile> withFractions(const QString &dir, const QString &sample)
+{
+    const QString database = QDir(dir).filePath(QStringLiteral("fractions.db"));
+    QFile::remove(database);
+    EXPECT_TRUE(QFile::copy(sample, database));
+    testing_support::execSql(database,
+                             QStringLiteral("ALTER TABLE sales_fact ADD COLUMN share REAL; "
+                                            "UPDATE sales_fact SET share = store_sales / 7.0 "
+                                            "+ (rowid % 13) / 1000.0;"));
+    QString schema = sampleSchemaXml();
+    const QString measure = QStringLiteral("<Measure name=\"Share\" column=\"share\" "
+                                           "aggregator=\"sum\"/>\n");
+    const qsizetype at = schema.indexOf(QStringLiteral("<CalculatedMember"));
+    EXPECT_GT(at, 0);
+    schema.insert(at, measure);
+    const QString schemaPath = QDir(dir).filePath(QStringLiteral("fractions.xml"));
+    QFile file(schemaPath);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(schema.toUtf8());
+    file.close();
+    return buildCubeFromDatabase(schemaPath, database,
+                                 QDir(dir).filePath(QStringLiteral("fractions.cub")));
+}
+
+TEST_F(NonEmptyJoinTest, AMemberReadsTheSameBesideItsDescendants)
+{
+    const std::shared_ptr<const CubeFile> fractions = withFractions(s_dir->path(), *s_path);
+    // Each tuple's cell alone, on one thread.
+    const auto alone = [&](const QString &tuple, const QString &slicer) {
+        const CellsetData data = runOnThreads(
+            fractions,
+            QStringLiteral("SELECT {[Measures].[Share]} ON 0, {(%1)} ON 1 FROM [Sales]%2")
+                .arg(tuple, slicer),
+            1);
+        return exactValues(data).at(0);
+    };
+    struct Shape
+    {
+        const char *name;
+        const char *rows;
+        const char *slicer;
+    };
+    const Shape shapes[] = {
+        {"a year beside its first quarter", "{[Time].[2021], [Time].[2021].[Q1]}", ""},
+        {"a member with its children", "{[Product].[Drink]} + [Product].[Drink].Children",
+         "[Time].[2022]"},
+        {"descendants at two levels",
+         "Descendants([Time].[2021], [Time].[Month], SELF_AND_BEFORE)", ""},
+        {"across two dimensions",
+         "CROSSJOIN({[Product].[Food]} + [Product].[Food].Children, {[Store].[USA]} + "
+         "[Store].[USA].Children)",
+         "[Time].[2023]"},
+        {"beside a calculated member",
+         "{[Product].[Drink], [Product].[Drink and Food], [Product].[Drink].[Dairy]}",
+         "[Time].[2022]"},
+        {"under a slicer set", "{[Product].[Food]} + [Product].[Food].Children",
+         "{[Store].[USA], [Store].[Canada]}"},
+    };
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const QString slicer = *shape.slicer
+                                   ? QStringLiteral(" WHERE %1").arg(QLatin1String(shape.slicer))
+                                   : QString();
+        const QString statement =
+            QStringLiteral("WITH MEMBER [Product].[Drink and Food] AS "
+                           "'Aggregate({[Product].[Drink], [Product].[Food]})' "
+                           "SELECT {[Measures].[Share]} ON 0, %1 %2 ON 1 FROM [Sales]")
+                .arg(QStringLiteral("%1"), QLatin1String(shape.rows))
+            + slicer;
+        for (int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(threads);
+            for (const QString &nonEmpty : {QString(), QStringLiteral("NON EMPTY")}) {
+                SCOPED_TRACE(nonEmpty.toStdString());
+                const CellsetData data = runOnThreads(fractions, statement.arg(nonEmpty), threads);
+                const std::vector<std::string> values = exactValues(data);
+                ASSERT_GE(values.size(), 2u);
+                for (std::size_t r = 0; r < values.size(); ++r) {
+                    const CellsetData::Axis &axis = data.axes[1];
+                    QStringList tuple;
+                    for (int m = 0; m < axis.dimensionCount(); ++m)
+                        tuple.append(axis.member(qint64(r), m).uniqueName);
+                    if (tuple.join(QString()).contains(QStringLiteral("Drink and Food")))
+                        continue;
+                    const QString named = tuple.join(QStringLiteral(", "));
+                    EXPECT_EQ(values[r], alone(named, slicer)) << named.toStdString();
+                }
+            }
+        }
+    }
+}
+
+// A statement cancelled from another thread while it runs stops within a fraction of a second,
+// whether it evaluates cells or reads facts, and the engine answers the next one as before.
+TEST_F(NonEmptyJoinTest, ACancelledStatementStopsSoonAndLeavesTheEngineAsItWas)
+{
+    const char *const statements[] = {
+        // cells, one by one
+        "WITH MEMBER [Measures].[Pairs] AS 'Count(Filter(CrossJoin([Customer].[Customer]."
+        "Members, [Product].[Category].Members), [Measures].[Unit Sales] > 0))' SELECT "
+        "{[Measures].[Pairs]} ON 0, [Time].[Month].Members ON 1 FROM [Sales]",
+        // passes over the facts, again and again
+        "SELECT {[Measures].[Unit Sales]} ON 0, Generate([Customer].[Customer].Members, "
+        "NonEmptyCrossJoin({[Customer].CurrentMember}, [Product].[Product].Members, "
+        "[Store].[Store].Members)) ON 1 FROM [Sales] WHERE {[Time].[2021], [Time].[2022]}",
+    };
+    const QString check = QStringLiteral(
+        "SELECT {[Measures].[Unit Sales]} ON 0, NON EMPTY [Product].[Category].Members * "
+        "[Store].[Country].Members ON 1 FROM [Sales] WHERE {[Time].[2021], [Time].[2023]}");
+    const std::vector<std::string> expected = exactValues(runOnThreads(s_sample, check, 3));
+    for (const char *statement : statements) {
+        SCOPED_TRACE(statement);
+        EngineOptions options;
+        options.threads = 3;
+        options.rowsPerThread = 1000;
+        MdxEngine engine(s_sample, options);
+        std::atomic<bool> cancel{false};
+        std::chrono::steady_clock::time_point raised;
+        std::thread raiser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            raised = std::chrono::steady_clock::now();
+            cancel.store(true);
+        });
+        std::string error;
+        try {
+            engine.result(QString::fromUtf8(statement), &cancel);
+        } catch (const platform::runtime::CallCancelled &e) {
+            error = e.description().toStdString();
+        }
+        const auto stopped = std::chrono::steady_clock::now();
+        raiser.join();
+        EXPECT_EQ(error, "The statement was cancelled.");
+        const auto after =
+            std::chrono::duration_cast<std::chrono::milliseconds>(stopped - raised).count();
+        EXPECT_LT(after, 1000) << "stopped " << after << " ms after the flag";
+        EXPECT_EQ(exactValues(*engine.result(check)), expected);
+    }
 }
 
 // Random NON EMPTY crossjoins: found from the facts, the positions and cells of the full list.
