@@ -248,7 +248,8 @@ TEST(UninstallRun, RefusesBrokenInformationBeforeAnythingIsRemoved)
     struct Case
     {
         std::function<QByteArray(const QByteArray &)> damage;
-        QString message;
+        QString message; // the first line; one that cannot be read names it and why below
+        int exitCode = 0;
     };
     const std::vector<Case> cases = {
         {[](const QByteArray &image) { return image.left(image.size() - 9); }, corruptText},
@@ -260,7 +261,7 @@ TEST(UninstallRun, RefusesBrokenInformationBeforeAnythingIsRemoved)
          corruptText},
         {[&](const QByteArray &) { return plain; }, corruptText}, // no information at all
         {[](const QByteArray &) { return QByteArray(); },
-         QStringLiteral("Couldn't read uninstallation information. Aborting.")},
+         QStringLiteral("Couldn't read uninstallation information. Aborting."), 2},
     };
     for (const Case &c : cases) {
         FakeProduct product;
@@ -274,15 +275,21 @@ TEST(UninstallRun, RefusesBrokenInformationBeforeAnythingIsRemoved)
         else
             product.installRaw(damaged);
         ScriptedMsgBox boxes(forms::Yes);
-        EXPECT_EQ(runUninstaller({}, product.settings()), 0);
+        EXPECT_EQ(runUninstaller({}, product.settings()), c.exitCode);
         ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.shown()[0].text, c.message);
+        const QStringList lines = boxes.shown()[0].text.split(u'\n');
+        EXPECT_EQ(lines[0], c.message);
+        if (c.exitCode)
+            EXPECT_EQ(lines.value(1), QStringLiteral("The file %1 does not exist.")
+                                          .arg(product.programCopy()));
+        else
+            EXPECT_EQ(lines.size(), 1);
         EXPECT_EQ(boxes.shown()[0].icon, forms::Critical);
         EXPECT_TRUE(product.exists(QStringLiteral("opt/fake/bin/fake")));
         EXPECT_TRUE(product.exists(sharedLib));
         // Silent: the same end without a message.
         ScriptedMsgBox silentBoxes;
-        EXPECT_EQ(runUninstaller({QStringLiteral("/SILENT")}, product.settings()), 0);
+        EXPECT_EQ(runUninstaller({QStringLiteral("/SILENT")}, product.settings()), c.exitCode);
         EXPECT_EQ(silentBoxes.count(), 0);
     }
 }
