@@ -628,6 +628,12 @@ bool PathPolicy::acceptsRoot(const ByteString &root)
     });
 }
 
+bool PathPolicy::isPackageFile(const ByteString &path)
+{
+    const QByteArray file = normalized(path);
+    return !file.isEmpty() && isPackagePathOrHoldsOne(file);
+}
+
 bool PathPolicy::acceptsRoots(const std::vector<ByteString> &roots)
 {
     return std::all_of(roots.begin(), roots.end(), acceptsRoot);

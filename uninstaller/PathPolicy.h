@@ -36,6 +36,8 @@ public:
     // refused; and a root that is or holds a path the system's package manager lists as its own.
     static bool acceptsRoot(const ByteString &root);
     static bool acceptsRoots(const std::vector<ByteString> &roots);
+    // Whether the system's package manager lists `path` as its own (or a file in it).
+    static bool isPackageFile(const ByteString &path);
 
     // An absolute path without empty, "." or ".." names (one trailing "/" is dropped); empty
     // when it is not one.

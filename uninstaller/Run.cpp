@@ -509,7 +509,8 @@ bool Run::removeSharedFile(const ByteString &path)
     const FileCheck check = m_fs.examine(pathOf(path));
     if (check.error == ENOENT)
         return true;
-    if (!check.isRegular()) {
+    // A file that the system's packages install is theirs, whatever the count says.
+    if (!check.isRegular() || PathPolicy::isPackageFile(path)) {
         FailureLists::add(m_failures.files, pathOf(path));
         return false;
     }

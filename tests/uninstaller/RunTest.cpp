@@ -280,8 +280,8 @@ TEST(UninstallRun, RefusesBrokenInformationBeforeAnythingIsRemoved)
         const QStringList lines = boxes.shown()[0].text.split(u'\n');
         EXPECT_EQ(lines[0], c.message);
         if (c.exitCode)
-            EXPECT_EQ(lines.value(1), QStringLiteral("The file %1 does not exist.")
-                                          .arg(product.programCopy()));
+            EXPECT_EQ(lines.value(1),
+                      QStringLiteral("The file %1 does not exist.").arg(product.programCopy()));
         else
             EXPECT_EQ(lines.size(), 1);
         EXPECT_EQ(boxes.shown()[0].icon, forms::Critical);
