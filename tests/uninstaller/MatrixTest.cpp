@@ -18,6 +18,8 @@
 #include <QProcessEnvironment>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
 #include <grp.h>
@@ -614,6 +616,19 @@ Seen run(Prepared &made)
     return seen;
 }
 
+// The cell that runs now, named when it hangs.
+char runningCell[256] = {};
+
+// A cell that waits for ever ends the whole matrix at once, naming the cell.
+void hung(int)
+{
+    const char text[] = "the run hung in the cell ";
+    [[maybe_unused]] ssize_t written = ::write(2, text, sizeof text - 1);
+    written = ::write(2, runningCell, std::strlen(runningCell));
+    written = ::write(2, "\n", 1);
+    ::_exit(3);
+}
+
 bool there(const QString &path)
 {
     struct stat info;
@@ -689,7 +704,11 @@ TEST(UninstallMatrix, InsideTheNamespace)
         }
         FakeProduct &product = *made.product;
         const Outcome expected = asUser ? cell.asUser : cell.asRoot;
+        std::snprintf(runningCell, sizeof runningCell, "%s", name.c_str());
+        std::signal(SIGALRM, hung);
+        ::alarm(cell.kind == K::ManyCounts ? 60 : 10);
         const Seen seen = run(made);
+        ::alarm(0);
         const QString object = product.path(made.object);
         const QString listed = product.path(made.listed);
         if (cell.kind != K::ManyCounts) {
