@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -327,4 +328,61 @@ TEST(ShownDialogs, ProgressWindowIgnoresEscAndClosesByClose)
     EXPECT_EQ(closeRequests, 0);
     QTest::mouseClick(window.closeButton(), Qt::LeftButton);
     EXPECT_EQ(closeRequests, 1);
+}
+
+TEST(ShownDialogs, TheTitleLineKeepsItsWholeLineForAnyProductName)
+{
+    const QString before = QStringLiteral("Removing ");
+    const QString after = QStringLiteral(" from your system...");
+    const QString longName = QStringLiteral("Fake Product With A Very Long Name").repeated(12);
+    struct Case
+    {
+        QString name;
+        bool whole;
+    };
+    for (const Case &c : {Case{QStringLiteral("Fake Product"), true}, Case{longName, false}}) {
+        // In a real run, as the run words it.
+        uninstall_test::FakeProduct product;
+        UninstallContent content = product.standardContent();
+        content.productName = ByteString(c.name.toUtf8().constData());
+        product.install(content);
+        testing_support::ScriptedMsgBox boxes(platform::forms::No); // no restore, no restart
+        boxes.answer({platform::forms::Yes});
+        testing_support::ScriptedModalRunner dialogs;
+        const uninstall_test::Outcome outcome =
+            uninstall_test::runAndClose(product, {QStringLiteral("/NOREMOVE")}, dialogs);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.title.startsWith(before + c.name.left(8)))
+            << outcome.title.toStdString();
+        EXPECT_TRUE(outcome.title.endsWith(c.name.right(8) + after)) << outcome.title.toStdString();
+        EXPECT_EQ(outcome.title == before + c.name + after, c.whole);
+
+        // As drawn: the end of the line is on the screen.
+        FailureLists failures;
+        ProgressWindow window(failures);
+        window.setTitleLine(before, c.name, after);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QLabel *label = window.titleLine();
+        const QRect box = label->contentsRect();
+        const QRect needed = label->fontMetrics().boundingRect(
+            QRect(0, 0, box.width(), 10 * box.height()), Qt::TextWordWrap, label->text());
+        EXPECT_LE(needed.height(), box.height()) << label->text().toStdString();
+        const QString picture = QDir::temp().filePath(
+            QStringLiteral("hvun-title-%1.png").arg(QCoreApplication::applicationPid()));
+        ASSERT_TRUE(label->grab()
+                        .toImage()
+                        .scaled(label->size() * 4, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                        .save(picture));
+        QProcess ocr;
+        ocr.start(QStringLiteral("tesseract"), {picture, QStringLiteral("stdout")});
+        if (!ocr.waitForFinished(30000) || ocr.exitCode() != 0) {
+            QFile::remove(picture);
+            GTEST_SKIP() << "tesseract cannot be run here";
+        }
+        const QString read = QString::fromUtf8(ocr.readAllStandardOutput()).simplified();
+        QFile::remove(picture);
+        EXPECT_TRUE(read.contains(QStringLiteral("your system"))) << read.toStdString();
+        EXPECT_TRUE(read.startsWith(QStringLiteral("Removing"))) << read.toStdString();
+    }
 }
