@@ -406,8 +406,11 @@ bool acceptsForm(const QByteArray &form)
     if (directly && deepest->literal && pathOf(deepest->names) == "/usr/lib"
         && name.contains(".so"))
         return false;
-    if (deepest->kind == Kind::Home)
-        return !name.startsWith('.');
+    if (deepest->kind == Kind::Home) {
+        // Any home's folders of the user's own files are the user's, by their usual names.
+        static const QList<QByteArray> ownFolders = QByteArray(userFolderNames).split(' ');
+        return !name.startsWith('.') && !(directly && ownFolders.contains(name));
+    }
     return !deepest->systemNamesBelow || !isSystemName(name);
 }
 

@@ -488,6 +488,20 @@ TEST(UninstallConfinement, SystemFoldersAtEveryDepthAreNeverInstallRoots)
         {home + QStringLiteral("/.config/systemd/user"), false},
         {home + QStringLiteral("/.config/fake"), false},
         {home + QStringLiteral("/.local/share/applications"), false},
+        // Folders that the system's packages own, installed here or not.
+        {QStringLiteral("/usr/lib/openssh"), false},
+        {QStringLiteral("/usr/lib/dbus-1.0"), false},
+        {QStringLiteral("/usr/lib/policykit-1"), false},
+        {QStringLiteral("/usr/lib/git-core"), false},
+        {QStringLiteral("/usr/lib/jvm"), false},
+        {QStringLiteral("/usr/share/bash-completion"), false},
+        {QStringLiteral("/usr/local/lib/node_modules"), false},
+        // Every home's folders of the user's own files, this user's and anybody's.
+        {home + QStringLiteral("/Documents"), false},
+        {QStringLiteral("/home/someone/Documents"), false},
+        {QStringLiteral("/home/someone/Desktop"), false},
+        {QStringLiteral("/root/Downloads"), false},
+        {QStringLiteral("/home/someone/Documents/fake"), true}, // a folder of the user's own
         {home + QStringLiteral("/.local/share/systemd/user"), false},
         {home + QStringLiteral("/.local/share/keyrings"), false},
         {home + QStringLiteral("/opt"), false},
@@ -778,10 +792,12 @@ TEST(UninstallConfinement, InsideTheNamespace)
         PathPolicy::acceptsRoot(ByteString(QFile::encodeName(at("srv/someone/apps/fake")))));
     expectRootsJudged(product, content,
                       {
-                          {at("srv/someone"), false},      // another user's home
-                          {at("srv/someone/.ssh"), false}, // and a dot-folder in it
-                          {at("opt/bound"), false},        // this user's home by another path
-                          {at("opt/etc-bind"), false},     // /etc by another path
+                          {at("srv/someone"), false},           // another user's home
+                          {at("srv/someone/.ssh"), false},      // and a dot-folder in it
+                          {at("srv/someone/Documents"), false}, // and the user's own files
+                          {at("srv/someone/Pictures"), false},
+                          {at("opt/bound"), false},    // this user's home by another path
+                          {at("opt/etc-bind"), false}, // /etc by another path
                           {at("opt/etc-bind/ssh"), false},
                       });
     EXPECT_TRUE(QFileInfo::exists(at("srv/someone/.ssh/authorized_keys")));
