@@ -136,7 +136,7 @@ private:
         }
     }
     bool readInformation();
-    bool storesReadable();
+    QString unreadableStore();
     int stopUnread(const QString &reason);
     bool rightsCheck();
     void sharedFilesStep();
@@ -239,9 +239,11 @@ int Run::exec()
                          forms::YesNo | forms::Question, caption)
                != forms::Yes)
         return 0;
+    // Judged before the product's command runs: a run that stops unread has done nothing.
+    const QString unreadable = unreadableStore();
     const ByteString &code = m_info.commandCode;
-    if (code.length() && !code.equals("101", true) && !code.equals("100", true)
-        && m_info.commandLine.length()) {
+    if (unreadable.isEmpty() && code.length() && !code.equals("101", true)
+        && !code.equals("100", true) && m_info.commandLine.length()) {
         const int command = runPreUninstallCommand(pathOf(m_info.commandLine));
         if (command == 0)
             return 0;
@@ -257,8 +259,9 @@ int Run::exec()
         m_window->show();
         QCoreApplication::processEvents();
     }
-    if (!storesReadable())
-        return unreadExitCode;
+    if (!unreadable.isEmpty())
+        return stopUnread(QStringLiteral("Couldn't read the settings store. Aborting.\n")
+                          + unreadable);
     if (!rightsCheck()) {
         if (m_window)
             forms::msgBox(
@@ -343,8 +346,9 @@ int Run::stopUnread(const QString &text)
 
 // Each store file that the steps read must be read whole, and only where nobody but root and
 // this user can change it: one that is refused, past its bound or corrupt would read as empty,
-// and the steps would then pass over every count and key in silence.
-bool Run::storesReadable()
+// and the steps would then pass over every count and key in silence. The reason, naming the
+// file, when one cannot be read.
+QString Run::unreadableStore()
 {
     std::vector<reg::Root> needed;
     if (!m_info.sharedLines.empty())
@@ -355,17 +359,12 @@ bool Run::storesReadable()
             && std::find(needed.begin(), needed.end(), registryRoots[i]) == needed.end())
             needed.push_back(registryRoots[i]);
     }
-    if (needed.empty())
-        return true;
     // The store is read through its folder with the links resolved: what is checked here is
-    // what the steps read.
+    // what the steps read. No folder: nothing is registered.
     const QString canonical = QFileInfo(m_settings.store.directory()).canonicalFilePath();
-    if (!canonical.isEmpty())
-        m_store = reg::Store(canonical);
-    const auto stop = [this](const QString &reason) {
-        stopUnread(QStringLiteral("Couldn't read the settings store. Aborting.\n") + reason);
-        return false;
-    };
+    if (needed.empty() || canonical.isEmpty())
+        return QString();
+    m_store = reg::Store(canonical);
     for (reg::Root root : needed) {
         const QString file = m_store.filePath(root);
         const QByteArray path = QFile::encodeName(file);
@@ -373,28 +372,28 @@ bool Run::storesReadable()
         if (check.error == ENOENT)
             continue; // no store file yet: nothing is registered there
         if (check.error == ELOOP)
-            return stop(QStringLiteral("The file %1 lies behind a link.").arg(file));
+            return QString(QStringLiteral("The file %1 lies behind a link.").arg(file));
         if (check.error)
-            return stop(QStringLiteral("Cannot read the file %1: %2.")
-                            .arg(file, QString::fromLocal8Bit(std::strerror(check.error))));
+            return QString(QStringLiteral("Cannot read the file %1: %2.")
+                               .arg(file, QString::fromLocal8Bit(std::strerror(check.error))));
         if (!check.isRegular())
-            return stop(QStringLiteral("The file %1 is %2, not a regular file; only a regular "
-                                       "file is read.")
-                            .arg(file, kindText(check.type)));
+            return QString(QStringLiteral("The file %1 is %2, not a regular file; only a regular "
+                                          "file is read.")
+                               .arg(file, kindText(check.type)));
         if (!check.trusted)
-            return stop(QStringLiteral("The file %1 could be changed by someone else: it is "
-                                       "not owned by root or this user, or others can write to "
-                                       "it or to a folder on its way.")
-                            .arg(file));
+            return QString(QStringLiteral("The file %1 could be changed by someone else: it is "
+                                          "not owned by root or this user, or others can write to "
+                                          "it or to a folder on its way.")
+                               .arg(file));
         const platform::files::ReadResult read =
             platform::files::readFile(file, platform::files::kinds::settingsStore);
         if (!read.ok())
-            return stop(read.reason);
+            return QString(read.reason);
         if (!platform::registry::detail::parseStoreFile(read.bytes, root))
-            return stop(
+            return QString(
                 QStringLiteral("The file %1 is not a settings store, or is corrupt.").arg(file));
     }
-    return true;
+    return QString();
 }
 
 void Run::removeOwnFolder(bool ownFileAtBoot)
