@@ -443,9 +443,14 @@ void Run::sharedFilesStep()
         if (!stored.contains(name.toCaseFolded())) // the store answers the first of a name
             stored.insert(name.toCaseFolded(), value);
     QList<std::pair<QString, std::optional<QString>>> changes;
+    bool unwritten = false; // the counts that could not be written are told once
     const auto write = [&] {
-        if (!changes.isEmpty())
-            store.changeValues(reg::Root::LocalMachine, key, changes);
+        if (!changes.isEmpty() && !store.changeValues(reg::Root::LocalMachine, key, changes)
+            && !unwritten) {
+            unwritten = true;
+            m_failures.registryKeys.append(QByteArrayLiteral("HKEY_LOCAL_MACHINE\\")
+                                           + sharedCountsKey + "\r\n");
+        }
         changes.clear();
     };
     const auto change = [&](const QString &name, const std::optional<QString> &count) {

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 
 using namespace uninstaller;
 using testing_support::ScriptedModalRunner;
@@ -135,7 +136,9 @@ TEST(UninstallMends, EveryListedNameReadsAsOneLine)
         {"/opt/back\\n", "/opt/back\\\\n"}, // a backslash and an n, not a line break
         {"/opt/caf\xc3\xa9 \xf0\x9f\x98\x80", "/opt/caf\xc3\xa9 \xf0\x9f\x98\x80"},
         {"/opt/\xe2\x80\xa8\xe2\x80\xa9\xc2\x85", "/opt/\\u2028\\u2029\\u0085"},
-        {"/opt/\xe2\x80\xae" "exe.txt", "/opt/\\u202eexe.txt"}, // turns the text around
+        {"/opt/\xe2\x80\xae"
+         "exe.txt",
+         "/opt/\\u202eexe.txt"}, // turns the text around
         {"/opt/latin1 \xe9t\xe9", "/opt/latin1 \\xe9t\\xe9"},
         {"/opt/cut \xc3", "/opt/cut \\xc3"},
         {"/opt/\xc0\xaf \xed\xa0\x80", "/opt/\\xc0\\xaf \\xed\\xa0\\x80"},
@@ -214,4 +217,24 @@ TEST(UninstallMends, MangledContentNeverCrashesTheReader)
         readUninstallInformation(stored.data(), stored.length(), info);
     }
     EXPECT_GT(refused, 0);
+}
+
+TEST(UninstallMends, SharedCountsThatCannotBeWrittenAreListed)
+{
+    // The store's lock cannot be taken (a pipe in its place): the counts stay as they were,
+    // and the Details say that the key was not changed.
+    FakeProduct product;
+    UninstallContent content = product.standardContent();
+    product.setSharedCount(sharedLib, QStringLiteral("2"));
+    product.install(content);
+    const QString lock = QFileInfo(product.store().filePath(reg::Root::LocalMachine)).path()
+                         + QStringLiteral("/HKEY_LOCAL_MACHINE.lock");
+    QFile::remove(lock);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+    ScriptedMsgBox boxes(forms::Yes);
+    const QString details = detailsOfRun(product, {QStringLiteral("/NOREMOVE")});
+    EXPECT_TRUE(details.contains(QStringLiteral(
+        "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs\n")))
+        << details.toStdString();
+    EXPECT_EQ(product.sharedCount(sharedLib), QStringLiteral("2"));
 }
