@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -302,10 +303,13 @@ const Policy &policy()
                         && !ownFolders.contains(folder.mid(home.size() + 1)))
                         ownFolders.append(folder.mid(home.size() + 1));
                 }
+        QSet<QByteArray> listed(made.folders.begin(), made.folders.end());
         for (const QByteArray &home : std::as_const(made.homes))
             for (const QByteArray &name : std::as_const(ownFolders))
-                if (!made.folders.contains(home + '/' + name))
-                    made.folders.append(home + '/' + name);
+                if (const QByteArray folder = home + '/' + name; !listed.contains(folder)) {
+                    listed.insert(folder);
+                    made.folders.append(folder);
+                }
         addIdentities(made);
         return made;
     }();
@@ -495,10 +499,13 @@ QByteArray sourceForm(const QByteArray &path)
         id = mountIdOf(existing);
     const QList<MountEntry> mounts = mountTable();
     const MountEntry *shown = nullptr;
-    for (const MountEntry &mount : mounts)
-        if (id ? mount.id == id : isInside(path, mount.point))
-            if (!shown || !id)
-                shown = &mount; // without ids the last mount over the path is the one in sight
+    for (const MountEntry &mount : mounts) {
+        if (id ? mount.id != id : !isInside(path, mount.point))
+            continue;
+        // Without ids: the deepest mount over the path, the last one where several are stacked.
+        if (!shown || (!id && mount.point.size() >= shown->point.size()))
+            shown = &mount;
+    }
     if (!shown || !isInside(path, shown->point))
         return QByteArray();
     // The mount of the same file system that shows the most of it.

@@ -26,10 +26,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
-#include <memory>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -372,26 +372,25 @@ QString Run::unreadableStore()
         if (check.error == ENOENT)
             continue; // no store file yet: nothing is registered there
         if (check.error == ELOOP)
-            return QString(QStringLiteral("The file %1 lies behind a link.").arg(file));
+            return QStringLiteral("The file %1 lies behind a link.").arg(file);
         if (check.error)
-            return QString(QStringLiteral("Cannot read the file %1: %2.")
-                               .arg(file, QString::fromLocal8Bit(std::strerror(check.error))));
+            return QStringLiteral("Cannot read the file %1: %2.")
+                .arg(file, QString::fromLocal8Bit(std::strerror(check.error)));
         if (!check.isRegular())
-            return QString(QStringLiteral("The file %1 is %2, not a regular file; only a regular "
-                                          "file is read.")
-                               .arg(file, kindText(check.type)));
+            return QStringLiteral("The file %1 is %2, not a regular file; only a regular "
+                                  "file is read.")
+                .arg(file, kindText(check.type));
         if (!check.trusted)
-            return QString(QStringLiteral("The file %1 could be changed by someone else: it is "
-                                          "not owned by root or this user, or others can write to "
-                                          "it or to a folder on its way.")
-                               .arg(file));
+            return QStringLiteral("The file %1 could be changed by someone else: it is "
+                                  "not owned by root or this user, or others can write to "
+                                  "it or to a folder on its way.")
+                .arg(file);
         const platform::files::ReadResult read =
             platform::files::readFile(file, platform::files::kinds::settingsStore);
         if (!read.ok())
-            return QString(read.reason);
+            return read.reason;
         if (!platform::registry::detail::parseStoreFile(read.bytes, root))
-            return QString(
-                QStringLiteral("The file %1 is not a settings store, or is corrupt.").arg(file));
+            return QStringLiteral("The file %1 is not a settings store, or is corrupt.").arg(file);
     }
     return QString();
 }
