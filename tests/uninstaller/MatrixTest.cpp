@@ -731,6 +731,15 @@ TEST(UninstallMatrix, InsideTheNamespace)
         case Outcome::Removed:
             EXPECT_EQ(seen.exitCode, 1) << name;
             EXPECT_FALSE(there(object)) << name << seen.details.toStdString();
+            // A library that was not loaded is named as not unregistered.
+            if (cell.role == Role::Shared && cell.kind != K::Regular) {
+                EXPECT_TRUE(seen.details.contains(QStringLiteral("Not loaded or run, as someone "
+                                                                 "else could change them")
+                                                  + QStringLiteral(" (a shared file is not "
+                                                                   "unregistered):\n")
+                                                  + listed + QLatin1Char('\n')))
+                    << name << " " << seen.details.toStdString();
+            }
             break;
         case Outcome::Kept:
             EXPECT_EQ(seen.exitCode, 1) << name;
