@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -237,4 +238,32 @@ TEST(UninstallMends, SharedCountsThatCannotBeWrittenAreListed)
         "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs\n")))
         << details.toStdString();
     EXPECT_EQ(product.sharedCount(sharedLib), QStringLiteral("2"));
+}
+
+TEST(UninstallMends, ASilentRunNeverWaitsOnAPipe)
+{
+    // A pipe as the shared file, as the backup copy and as the place of the original: a run
+    // from a script goes through at once, never opening one; the shared file stays with its
+    // count, the copy goes by its name.
+    FakeProduct product;
+    UninstallContent content = product.standardContent();
+    const QStringList pipes = {sharedLib, QStringLiteral("opt/fake/backup/libsystem.so"),
+                               QStringLiteral("opt/fake/lib/libsystem.so")};
+    for (const QString &pipe : pipes) {
+        QFile::remove(product.path(pipe));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(product.path(pipe)).constData(), 0644), 0);
+    }
+    product.setSharedCount(sharedLib, QStringLiteral("1"));
+    product.install(content);
+    ScriptedMsgBox boxes;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(runUninstaller({QStringLiteral("/SILENT"), QStringLiteral("/NOREMOVE")},
+                             product.settings()),
+              1);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(product.exists(sharedLib));
+    EXPECT_EQ(product.sharedCount(sharedLib), QStringLiteral("0"));
+    EXPECT_FALSE(product.exists(QStringLiteral("opt/fake/backup/libsystem.so")));
+    EXPECT_FALSE(product.exists(QStringLiteral("opt/fake/readme")));
 }
