@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace uninstaller;
 
@@ -385,4 +386,64 @@ TEST(ShownDialogs, TheTitleLineKeepsItsWholeLineForAnyProductName)
         EXPECT_TRUE(read.contains(QStringLiteral("your system"))) << read.toStdString();
         EXPECT_TRUE(read.startsWith(QStringLiteral("Removing"))) << read.toStdString();
     }
+}
+
+TEST(ShownDialogs, AStoreThatCannotBeReadStopsTheRunAndSaysWhy)
+{
+    // The counts' store is a pipe: the run says so, stops before removing anything, and the
+    // Details, opened with the mouse, name the file.
+    uninstall_test::FakeProduct product;
+    UninstallContent content = product.standardContent();
+    product.setSharedCount(uninstall_test::sharedLib, QStringLiteral("1"));
+    product.install(content);
+    const QString store = product.store().filePath(platform::registry::Root::LocalMachine);
+    QFile::remove(store);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(store).constData(), 0644), 0);
+    testing_support::ScriptedMsgBox boxes(platform::forms::Yes);
+
+    QString result;
+    QString details;
+    bool detailsAsked = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (QWidget *shown = shownTopLevel(QStringLiteral("detailsDialog"))) {
+            details = shown->findChild<QPlainTextEdit *>()->toPlainText();
+            QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("closeButton")),
+                              Qt::LeftButton);
+            return;
+        }
+        auto *window =
+            qobject_cast<ProgressWindow *>(shownTopLevel(QStringLiteral("progressWindow")));
+        if (!window || !window->closeButton()->isEnabled())
+            return;
+        if (details.isEmpty()) {
+            if (!detailsAsked)
+                QTimer::singleShot(0, window, [window] {
+                    QTest::mouseClick(window->detailsButton(), Qt::LeftButton);
+                });
+            detailsAsked = true;
+            return;
+        }
+        driver.stop();
+        result = window->resultText()->text();
+        QDir().mkpath(QStringLiteral(PELMORA_TEST_PICTURES));
+        window->grab().save(QStringLiteral(PELMORA_TEST_PICTURES "/uninstaller-store-unread.png"));
+        QTest::keyClick(window, Qt::Key_Return); // Close is the default button
+    });
+    driver.start();
+    EXPECT_EQ(runUninstaller({}, product.settings()), 2);
+    EXPECT_EQ(result, QStringLiteral("Uninstallation stopped. Nothing has been removed."));
+    const QString reason = QStringLiteral("The file %1 is a pipe, not a regular file; only a "
+                                          "regular file is read.")
+                               .arg(store);
+    EXPECT_EQ(details.toStdString(),
+              (QStringLiteral("Couldn't read following files (nothing was removed):\n") + reason
+               + QLatin1Char('\n'))
+                  .toStdString());
+    EXPECT_EQ(
+        boxes.texts().value(1).toStdString(),
+        (QStringLiteral("Couldn't read the settings store. Aborting.\n") + reason).toStdString());
+    EXPECT_TRUE(product.exists(QStringLiteral("opt/fake/readme")));
+    EXPECT_TRUE(product.exists(uninstall_test::sharedLib));
 }
