@@ -803,6 +803,14 @@ int runPreUninstallCommand(const QByteArray &commandLine)
         return -1;
     if (!check.trusted)
         return commandNotTrusted;
+    // A file that it is given (a script for an interpreter) is held to the same rule.
+    for (const QString &argument : std::as_const(parts)) {
+        const QString file = QFileInfo(argument).canonicalFilePath();
+        if (!argument.startsWith(QLatin1Char('/')) || file.isEmpty() || QFileInfo(file).isDir())
+            continue;
+        if (!FileSystem().examine(QFile::encodeName(file)).trusted)
+            return commandNotTrusted;
+    }
     QProcess process;
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));

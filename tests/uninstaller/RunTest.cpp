@@ -316,6 +316,7 @@ TEST(UninstallRun, OneRunPerProductAndThePreUninstallCommand)
     // A program that would stop the run, but that someone else could change: never started,
     // since it would run with this user's rights (root's, in a root run).
     product.makeFile(QStringLiteral("opt/fake/theirs/stop"), "#!/bin/sh\nexit 0\n");
+    product.makeFile(QStringLiteral("opt/fake/stop.sh"), "exit 0\n");
     product.makeFile(QStringLiteral("opt/fake/open/stop"), "#!/bin/sh\nexit 0\n");
     const QString theirs = product.path(QStringLiteral("opt/fake/theirs/stop"));
     const QString open = product.path(QStringLiteral("opt/fake/open"));
@@ -341,6 +342,8 @@ TEST(UninstallRun, OneRunPerProductAndThePreUninstallCommand)
         {"5", "true", 0, true}, // found in the system's own folders
         {"5", "relative/true", -1, false},
         {"5", quoted(open + QStringLiteral("/stop")), commandNotTrusted, false},
+        {"5", "/bin/sh " + quoted(open + QStringLiteral("/stop")), commandNotTrusted, false},
+        {"5", "/bin/sh " + quoted(product.path(QStringLiteral("opt/fake/stop.sh"))), 0, true},
         {"5", "/bin/false", 1, false},
         {"5", quoted(product.path(QStringLiteral("opt/fake/stop.BAT"))), 1, false},
         {"5", quoted(product.path(QStringLiteral("opt/fake/stop.bat"))), 0, true},
