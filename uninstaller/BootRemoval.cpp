@@ -1,5 +1,7 @@
 #include "uninstaller/BootRemoval.h"
 
+#include "uninstaller/Trust.h"
+
 #include "platform/runtime/Files.h"
 
 #include <QCryptographicHash>
@@ -9,8 +11,6 @@
 
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace uninstaller {
@@ -74,36 +74,7 @@ bool BootRemoval::canSchedule(const QByteArray &path)
 
 bool BootRemoval::isFixed(const QByteArray &path)
 {
-    QList<QByteArray> names = path.split('/');
-    names.removeAll(QByteArray());
-    if (!path.startsWith('/') || names.isEmpty())
-        return false;
-    const uid_t self = ::geteuid();
-    const auto trusted = [self](const struct stat &info) {
-        return info.st_uid == 0 || info.st_uid == self;
-    };
-    int folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bool fixed = folder >= 0;
-    for (qsizetype i = 0; fixed && i < names.size(); ++i) {
-        struct stat here;
-        struct stat next;
-        const bool last = i + 1 == names.size();
-        const bool found =
-            ::fstatat(folder, names[i].constData(), &next, AT_SYMLINK_NOFOLLOW) == 0;
-        fixed = ::fstat(folder, &here) == 0 && trusted(here) && (found || last)
-                && ((here.st_mode & (S_IWGRP | S_IWOTH)) == 0
-                    || ((here.st_mode & S_ISVTX) && found && trusted(next)));
-        if (!fixed || last)
-            break;
-        const int child =
-            ::openat(folder, names[i].constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(folder);
-        folder = child;
-        fixed = folder >= 0;
-    }
-    if (folder >= 0)
-        ::close(folder);
-    return fixed;
+    return foldersAreFixed(path);
 }
 
 bool BootRemoval::schedule(const QByteArray &path)

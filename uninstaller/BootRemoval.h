@@ -30,10 +30,8 @@ public:
     // specifier sign.
     static QByteArray escaped(const QByteArray &path);
     static bool canSchedule(const QByteArray &path);
-    // Whether nobody but this user and root can change the folders on the way to `path`: each
-    // is a real folder, not a link, owned by root or this user, that nobody else may write to,
-    // or whose sticky bit keeps anybody else from renaming the next name on the way, which
-    // then exists and is owned by root or this user. tmpfiles follows links in a path: a
+    // Whether nobody but this user and root can change the folders on the way to `path`
+    // (foldersAreFixed). tmpfiles follows links in a path: a
     // folder that someone else could swap for a link would turn the removal, run with this
     // user's rights, to a file of the same name elsewhere.
     static bool isFixed(const QByteArray &path);

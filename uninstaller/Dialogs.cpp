@@ -109,15 +109,11 @@ void frame(QDialog &dialog, const QString &title, QSize size)
         dialog.move(screen->availableGeometry().center() - dialog.rect().center());
 }
 
-// The question for `path`, its path elided in the middle as far as needed for the whole text to
-// fit `label`: the question itself is never cut off.
-QString fittedQuestion(const QLabel &label, const QString &path)
+// `before` + `middle` + `after`, `middle` elided in its middle as far as needed for the whole
+// text to fit `label`: the words around it are never cut off.
+QString fittedText(const QLabel &label, const QString &before, const QString &middle,
+                   const QString &after)
 {
-    const auto question = [](const QString &shown) {
-        return QStringLiteral("Shared file ") + shown
-               + QStringLiteral(" doesn't seem to be used by any programs. Do you want to remove "
-                                "this file?");
-    };
     const QFontMetrics metrics(label.font());
     const QRect box = label.contentsRect();
     const auto fits = [&](const QString &text) {
@@ -126,10 +122,10 @@ QString fittedQuestion(const QLabel &label, const QString &path)
                                  Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
         return needed.width() <= box.width() && needed.height() <= box.height();
     };
-    QString text = question(path);
+    QString text = before + middle + after;
     const int step = qMax(1, metrics.averageCharWidth());
     for (int width = box.width(); !fits(text) && width > 0; width -= step)
-        text = question(metrics.elidedText(path, Qt::ElideMiddle, width));
+        text = before + metrics.elidedText(middle, Qt::ElideMiddle, width) + after;
     return text;
 }
 
@@ -269,6 +265,11 @@ void ProgressWindow::setTitleLine(const QString &text)
     m_title->setText(text);
 }
 
+void ProgressWindow::setTitleLine(const QString &before, const QString &name, const QString &after)
+{
+    m_title->setText(fittedText(*m_title, before, name, after));
+}
+
 void ProgressWindow::showMarker(int step)
 {
     m_markers[std::size_t(step)]->show();
@@ -304,6 +305,10 @@ QByteArray DetailsDialog::detailsText(const FailureLists &failures)
         {"Couldn't delete following files:\r\n", &failures.files},
         {"Couldn't remove following directories:\r\n", &failures.directories},
         {"Couldn't delete following registry keys:\r\n", &failures.registryKeys},
+        {"Not loaded or run, as someone else could change them (a shared file is not "
+         "unregistered):\r\n",
+         &failures.notLoaded},
+        {"Couldn't read following files (nothing was removed):\r\n", &failures.unread},
     };
     for (const auto &[heading, list] : blocks)
         if (!list->isEmpty())
@@ -364,7 +369,9 @@ SharedFileDialog::SharedFileDialog(const QString &path, QWidget *owner) : QDialo
         connect(b, &QPushButton::clicked, this, [this, answer = id] { done(answer); });
     }
     m_question = text(this, units, QRect(7, 7, 218, 28), QString(), QStringLiteral("question"));
-    m_question->setText(fittedQuestion(*m_question, path));
+    m_question->setText(fittedText(*m_question, QStringLiteral("Shared file "), path,
+                                   QStringLiteral(" doesn't seem to be used by any programs. Do "
+                                                  "you want to remove this file?")));
 }
 
 void SharedFileDialog::reject()

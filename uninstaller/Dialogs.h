@@ -19,16 +19,22 @@ QByteArray oneLine(const QByteArray &bytes);
 // oneLine as text: how every window shows a product name or a path.
 QString shownText(const QByteArray &bytes);
 
-// What could not be removed, each entry a path (as oneLine shows it) followed by CR LF.
+// What could not be removed, each entry a path (as oneLine shows it) followed by CR LF; what
+// was not loaded or run because someone else could change it; and what could not be read, each
+// entry the reason, which names the file.
 struct FailureLists
 {
     QByteArray files;
     QByteArray directories;
     QByteArray registryKeys;
-    bool any() const
+    QByteArray notLoaded;
+    QByteArray unread;
+    // Whether something that should have gone is still there.
+    bool anyLeft() const
     {
         return !files.isEmpty() || !directories.isEmpty() || !registryKeys.isEmpty();
     }
+    bool any() const { return anyLeft() || !notLoaded.isEmpty() || !unread.isEmpty(); }
     static void add(QByteArray &list, const QByteArray &path)
     {
         list.append(oneLine(path)).append("\r\n");
@@ -46,6 +52,9 @@ public:
     explicit ProgressWindow(const FailureLists &failures);
 
     void setTitleLine(const QString &text);
+    // "`before` `name` `after`", the name elided in its middle as far as needed for the whole
+    // line to fit its place.
+    void setTitleLine(const QString &before, const QString &name, const QString &after);
     // Shows the marker of step 0 (shared files) to 4 (registry entries).
     void showMarker(int step);
     // The end of the run: the result text, Close enabled and focused, Details when asked.

@@ -1,5 +1,7 @@
 #include "uninstaller/FileSystem.h"
 
+#include "uninstaller/Trust.h"
+
 #include <QList>
 
 #include <cerrno>
@@ -78,14 +80,33 @@ int openParent(const QByteArray &path, QByteArray &leaf)
     return fd;
 }
 
-// Opens a file for reading without following a link anywhere on its path.
-int openFile(const QByteArray &path)
+// Opens a regular file for reading without following a link anywhere on its path: anything
+// else (a pipe, a device, a socket, a link) is looked at and never opened (EINVAL, ELOOP), and
+// the open does not wait should a pipe have taken the file's place meanwhile.
+int openFile(const QByteArray &path, struct stat &info)
 {
     QByteArray leaf;
     Folder parent(openParent(path, leaf));
     if (parent.fd() < 0)
         return -1;
-    return ::openat(parent.fd(), leaf.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (::fstatat(parent.fd(), leaf.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if (!S_ISREG(info.st_mode)) {
+        errno = S_ISLNK(info.st_mode) ? ELOOP : EINVAL;
+        return -1;
+    }
+    const int fd = ::openat(parent.fd(), leaf.constData(),
+                            O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISREG(info.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 int errorOf(int result)
@@ -131,16 +152,13 @@ int FileSystem::removeDirectory(const QByteArray &path)
 
 int FileSystem::copyFile(const QByteArray &from, const QByteArray &to)
 {
-    Folder source(openFile(from));
-    if (source.fd() < 0)
-        return errno;
     struct stat info;
-    if (::fstat(source.fd(), &info) != 0)
-        return errno;
-    if (!S_ISREG(info.st_mode))
-        return EINVAL;
-    // A copy that anybody else could have put or changed is not taken for the original.
-    if (info.st_uid != 0 && info.st_uid != ::geteuid())
+    Folder source(openFile(from, info));
+    if (source.fd() < 0)
+        return errno == ELOOP ? EINVAL : errno;
+    // A copy that anybody else could have put or changed is not taken for the original, nor
+    // written where anybody else could change it.
+    if (!isTrustedFile(info) || !foldersAreFixed(from) || !foldersAreFixed(to))
         return EPERM;
     QByteArray leaf;
     Folder target(openParent(to, leaf));
@@ -189,10 +207,18 @@ int FileSystem::copyFile(const QByteArray &from, const QByteArray &to)
     return failure;
 }
 
-bool FileSystem::canRead(const QByteArray &path)
+FileCheck FileSystem::examine(const QByteArray &path)
 {
-    Folder file(openFile(path));
-    return file.fd() >= 0;
+    Folder parent;
+    QByteArray leaf;
+    struct stat info;
+    FileCheck check;
+    check.error = lookAt(path, parent, leaf, info);
+    if (check.error)
+        return check;
+    check.type = info.st_mode & S_IFMT;
+    check.trusted = isTrustedFile(info) && foldersAreFixed(path);
+    return check;
 }
 
 std::optional<std::uint64_t> FileSystem::lastWriteTime(const QByteArray &path)

@@ -256,10 +256,10 @@ InfoStatus readUninstallInformation(const char *bytes, std::size_t size, Uninsta
     return decodeInformation(ByteString::fromBytes(bytes + offset, std::uint32_t(count)), info);
 }
 
-InfoStatus loadUninstallInformation(const char *path, UninstallInformation &info)
+InfoStatus loadUninstallInformation(const char *path, UninstallInformation &info, QString *reason)
 {
-    const std::unique_ptr<QIODevice> file =
-        platform::files::openForReading(QFile::decodeName(path), platform::files::kinds::program);
+    const std::unique_ptr<QIODevice> file = platform::files::openForReading(
+        QFile::decodeName(path), platform::files::kinds::program, reason);
     if (!file)
         return InfoStatus::Unreadable;
     unsigned char tail[4] = {};

@@ -5,6 +5,8 @@
 
 #include "uninstaller/ByteString.h"
 
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -84,7 +86,9 @@ InfoStatus splitUninstallContent(const ByteString &content, UninstallInformation
 InfoStatus readUninstallInformation(const char *bytes, std::size_t size,
                                     UninstallInformation &info);
 
-// The same over the program file at `path`, reading only its end.
-InfoStatus loadUninstallInformation(const char *path, UninstallInformation &info);
+// The same over the program file at `path`, reading only its end; when it cannot be opened,
+// `reason` (if given) names the file and why.
+InfoStatus loadUninstallInformation(const char *path, UninstallInformation &info,
+                                    QString *reason = nullptr);
 
 } // namespace uninstaller

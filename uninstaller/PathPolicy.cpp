@@ -1,8 +1,12 @@
 #include "uninstaller/PathPolicy.h"
 
+#include "platform/runtime/Files.h"
+
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -10,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <fcntl.h>
 #include <pwd.h>
@@ -32,11 +37,11 @@ enum class Kind { System, Products, Home };
 // and the language runtimes ("python*", "perl*").
 const char *const systemNames =
     "Trash X11 alternatives apparmor applications apt autostart binfmt.d ca-certificates cron "
-    "dbus-1 debug doc dpkg dracut environment.d firmware flatpak fonts gcc gnupg grub icons "
-    "info initramfs-tools kernel keyrings locale man menu mime modprobe.d modules "
-    "modules-load.d os-release pam pam.d pixmaps pkgconfig polkit-1 rpm security ssl sudo "
-    "sysctl.d systemd sysusers.d thumbnails tmpfiles.d udev wayland-sessions xdg xsessions "
-    "zoneinfo";
+    "bash-completion dbus-1 dbus-1.0 debug doc dpkg dracut environment.d firmware flatpak fonts "
+    "gcc git-core gnupg grub icons info initramfs-tools jvm kernel keyrings locale man menu "
+    "mime modprobe.d modules modules-load.d node_modules openssh os-release pam pam.d pixmaps "
+    "pkgconfig policykit-1 polkit-1 rpm security ssl sudo sysctl.d systemd sysusers.d "
+    "thumbnails tmpfiles.d udev wayland-sessions xdg xsessions zoneinfo";
 
 struct AreaRule
 {
@@ -76,6 +81,11 @@ struct Area
     bool filesDirectly;
     bool literal; // without "*"
 };
+
+// The folders of the user's own files, by the names they have in every user's home unless the
+// user named them otherwise.
+const char *const userFolderNames = "Desktop Documents Downloads Music Pictures Public Templates "
+                                    "Videos";
 
 const QStandardPaths::StandardLocation userLocations[] = {
     QStandardPaths::HomeLocation,         QStandardPaths::DesktopLocation,
@@ -282,6 +292,24 @@ const Policy &policy()
             for (const QByteArray &form : formsOf(PathPolicy::normalized(ByteString(home))))
                 if (form != "/" && !made.homes.contains(form))
                     made.homes.append(form);
+        // Every user's folders of their own files, as this user's are: by the usual names, and
+        // by the names this user's have in this user's home.
+        QList<QByteArray> ownFolders = QByteArray(userFolderNames).split(' ');
+        for (const QByteArray &home : homes())
+            for (QStandardPaths::StandardLocation location : userLocations)
+                for (const QString &path : QStandardPaths::standardLocations(location)) {
+                    const QByteArray folder = QFile::encodeName(QDir::cleanPath(path));
+                    if (folder.startsWith(home + '/')
+                        && !ownFolders.contains(folder.mid(home.size() + 1)))
+                        ownFolders.append(folder.mid(home.size() + 1));
+                }
+        QSet<QByteArray> listed(made.folders.begin(), made.folders.end());
+        for (const QByteArray &home : std::as_const(made.homes))
+            for (const QByteArray &name : std::as_const(ownFolders))
+                if (const QByteArray folder = home + '/' + name; !listed.contains(folder)) {
+                    listed.insert(folder);
+                    made.folders.append(folder);
+                }
         addIdentities(made);
         return made;
     }();
@@ -382,9 +410,156 @@ bool acceptsForm(const QByteArray &form)
     if (directly && deepest->literal && pathOf(deepest->names) == "/usr/lib"
         && name.contains(".so"))
         return false;
-    if (deepest->kind == Kind::Home)
-        return !name.startsWith('.');
+    if (deepest->kind == Kind::Home) {
+        // Any home's folders of the user's own files are the user's, by their usual names.
+        static const QList<QByteArray> ownFolders = QByteArray(userFolderNames).split(' ');
+        return !name.startsWith('.') && !(directly && ownFolders.contains(name));
+    }
     return !deepest->systemNamesBelow || !isSystemName(name);
+}
+
+// One line of the mount table: the mount's id, its file system's device, the folder of that file
+// system that it shows (mountinfo's root field) and where it shows it.
+struct MountEntry
+{
+    std::uint64_t id = 0;
+    QByteArray device;
+    QByteArray root;
+    QByteArray point;
+};
+
+// A mount table field with its escapes (\040 for a blank) undone.
+QByteArray unescapedField(const QByteArray &field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        bool octal = false;
+        const int code = field.mid(i + 1, 3).toInt(&octal, 8);
+        if (field[i] == '\\' && i + 3 < field.size() && octal) {
+            out.append(char(code));
+            i += 3;
+        } else {
+            out.append(field[i]);
+        }
+    }
+    return out;
+}
+
+QList<MountEntry> mountTable()
+{
+    constexpr platform::files::Kind table{"mount table", 16 * platform::files::kinds::MiB};
+    const platform::files::ReadResult read =
+        platform::files::readFile(QStringLiteral("/proc/self/mountinfo"), table);
+    QList<MountEntry> mounts;
+    for (const QByteArray &line : read.bytes.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5)
+            continue;
+        mounts.append({fields[0].toULongLong(), fields[2], unescapedField(fields[3]),
+                       unescapedField(fields[4])});
+    }
+    return mounts;
+}
+
+// The mount id of what is at `path` (links on the way followed, the last name not), or 0.
+std::uint64_t mountIdOf(const QByteArray &path, struct statx *info = nullptr)
+{
+    struct statx own;
+    struct statx &got = info ? *info : own;
+    if (::statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &got) != 0
+        || !(got.stx_mask & STATX_MNT_ID))
+        return 0;
+    return got.stx_mnt_id;
+}
+
+// Whether `path` is where a file system or a bind mount is mounted.
+bool isMountPoint(const QByteArray &path)
+{
+    struct statx info;
+    const std::uint64_t id = mountIdOf(path, &info);
+    if (id == 0)
+        return false;
+    if (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        return info.stx_attributes & STATX_ATTR_MOUNT_ROOT;
+    return path != "/" && mountIdOf(path.left(qMax<qsizetype>(1, path.lastIndexOf('/')))) != id;
+}
+
+// Where the folder or file at `path` lies by the mount that shows it: a bind mount shows a
+// folder of a file system that is mounted elsewhere too, and `path` is then that folder's path
+// there (/opt/x/y for a bind of /etc/ssh at /opt/x: /etc/ssh/y). Empty when it is `path`
+// itself or cannot be told.
+QByteArray sourceForm(const QByteArray &path)
+{
+    // The deepest folder on the way that exists tells the mount.
+    QByteArray existing = path;
+    std::uint64_t id = 0;
+    while (existing != "/" && (id = mountIdOf(existing)) == 0)
+        existing = existing.left(qMax<qsizetype>(1, existing.lastIndexOf('/')));
+    if (id == 0)
+        id = mountIdOf(existing);
+    const QList<MountEntry> mounts = mountTable();
+    const MountEntry *shown = nullptr;
+    for (const MountEntry &mount : mounts) {
+        if (id ? mount.id != id : !isInside(path, mount.point))
+            continue;
+        // Without ids: the deepest mount over the path, the last one where several are stacked.
+        if (!shown || (!id && mount.point.size() >= shown->point.size()))
+            shown = &mount;
+    }
+    if (!shown || !isInside(path, shown->point))
+        return QByteArray();
+    // The mount of the same file system that shows the most of it.
+    const MountEntry *whole = nullptr;
+    for (const MountEntry &mount : mounts)
+        if (mount.device == shown->device && isInside(shown->root, mount.root)
+            && (!whole || mount.root.size() < whole->root.size()))
+            whole = &mount;
+    if (!whole || whole->root.size() >= shown->root.size())
+        return QByteArray();
+    const QByteArray within = shown->root.mid(whole->root == "/" ? 0 : whole->root.size());
+    const QByteArray rest = path.mid(shown->point == "/" ? 0 : shown->point.size());
+    QByteArray source = (whole->point == "/" ? QByteArray() : whole->point) + within + rest;
+    if (source.size() > 1 && source.endsWith('/'))
+        source.chop(1);
+    return source.isEmpty() ? QByteArray("/") : source;
+}
+
+// The paths that the system's package manager lists as its own (dpkg's file lists), and every
+// folder that holds one, by their hashes: made once per run, when a root is first judged. A
+// listed path through one of the system's top-level links (/lib -> usr/lib) is taken both ways.
+bool isPackagePathOrHoldsOne(const QByteArray &path)
+{
+    static const std::unordered_set<std::size_t> listed = [] {
+        std::unordered_set<std::size_t> made;
+        QHash<QByteArray, QByteArray> topLinks;
+        const QDir top(QStringLiteral("/"));
+        for (const QFileInfo &entry :
+             top.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (entry.isSymLink() && entry.isDir())
+                topLinks.insert(QFile::encodeName(entry.absoluteFilePath()),
+                                QFile::encodeName(entry.canonicalFilePath()));
+        const auto add = [&made](QByteArray each) {
+            while (each.size() > 1 && made.insert(qHash(each)).second)
+                each.truncate(qMax<qsizetype>(1, each.lastIndexOf('/')));
+        };
+        constexpr platform::files::Kind list{"package file list", 64 * platform::files::kinds::MiB};
+        const QDir info(QStringLiteral("/var/lib/dpkg/info"));
+        for (const QString &name : info.entryList({QStringLiteral("*.list")}, QDir::Files)) {
+            const platform::files::ReadResult read =
+                platform::files::readFile(info.filePath(name), list);
+            for (const QByteArray &line : read.bytes.split('\n')) {
+                if (!line.startsWith('/') || line == "/.")
+                    continue;
+                add(line);
+                const qsizetype slash = line.indexOf('/', 1);
+                const QByteArray first = slash < 0 ? line : line.left(slash);
+                if (const auto link = topLinks.constFind(first); link != topLinks.constEnd())
+                    add(*link + line.mid(first.size()));
+            }
+        }
+        return made;
+    }();
+    return listed.count(qHash(path)) != 0;
 }
 
 // The mount that `path` lies on: its file system's device and, where the kernel tells it, the
@@ -448,8 +623,30 @@ void PathPolicy::addRoot(const QByteArray &root)
 
 bool PathPolicy::acceptsRoot(const ByteString &root)
 {
-    const QList<QByteArray> forms = formsOf(normalized(root));
-    return !forms.isEmpty() && std::all_of(forms.begin(), forms.end(), acceptsForm);
+    QList<QByteArray> forms = formsOf(normalized(root));
+    if (forms.isEmpty())
+        return false;
+    // Judged by what it is as well: not a mount of its own, nor below another path to a refused
+    // folder, nor holding what the system's packages install.
+    if (isMountPoint(forms.last()))
+        return false;
+    if (const QByteArray source = sourceForm(forms.last());
+        !source.isEmpty() && !forms.contains(source))
+        forms.append(source);
+    return std::all_of(forms.begin(), forms.end(), [](const QByteArray &form) {
+        return acceptsForm(form) && !isPackagePathOrHoldsOne(form);
+    });
+}
+
+bool PathPolicy::isPackageFile(const ByteString &path)
+{
+    const QByteArray file = normalized(path);
+    return !file.isEmpty() && isPackagePathOrHoldsOne(file);
+}
+
+bool PathPolicy::acceptsRoots(const std::vector<ByteString> &roots)
+{
+    return std::all_of(roots.begin(), roots.end(), acceptsRoot);
 }
 
 QByteArray PathPolicy::normalized(const ByteString &path)

@@ -31,7 +31,13 @@ public:
     // is the same folder as one of them by another path (a bind mount); one that exists is a
     // folder, except in a program or library folder of /usr/local or ~/.local and inside a
     // product's own folder; taken as written and with its links resolved, both must pass.
+    // It is judged by what it is as well: a mount point is refused, and so is a root on a bind
+    // mount whose folder, by the path it has where its file system is mounted whole, would be
+    // refused; and a root that is or holds a path the system's package manager lists as its own.
     static bool acceptsRoot(const ByteString &root);
+    static bool acceptsRoots(const std::vector<ByteString> &roots);
+    // Whether the system's package manager lists `path` as its own (or a file in it).
+    static bool isPackageFile(const ByteString &path);
 
     // An absolute path without empty, "." or ".." names (one trailing "/" is dropped); empty
     // when it is not one.

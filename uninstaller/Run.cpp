@@ -6,24 +6,32 @@
 #include "uninstaller/InstanceLock.h"
 #include "uninstaller/PathPolicy.h"
 #include "uninstaller/PointerList.h"
+#include "uninstaller/Trust.h"
 
 #include "platform/automation/ClassRegistry.h"
 #include "platform/forms/Modal.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/registry/Key.h"
+#include "platform/registry/StoreFile.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Files.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace uninstaller {
@@ -32,6 +40,9 @@ namespace reg = platform::registry;
 namespace forms = platform::forms;
 
 namespace {
+
+// A store or the information could not be read: the run ended before it removed anything.
+constexpr int unreadExitCode = 2;
 
 const char *const sharedCountsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 const reg::Root registryRoots[registryRootCount] = {reg::Root::ClassesRoot, reg::Root::CurrentUser,
@@ -71,6 +82,26 @@ bool isInUse(int error)
     return error == EBUSY || error == ETXTBSY;
 }
 
+// What a file that is not a regular one is, as a message names it.
+QString kindText(mode_t type)
+{
+    switch (type) {
+    case S_IFDIR:
+        return QStringLiteral("a folder");
+    case S_IFIFO:
+        return QStringLiteral("a pipe");
+    case S_IFCHR:
+    case S_IFBLK:
+        return QStringLiteral("a device");
+    case S_IFSOCK:
+        return QStringLiteral("a socket");
+    case S_IFLNK:
+        return QStringLiteral("a link");
+    default:
+        return QStringLiteral("not a plain file");
+    }
+}
+
 // No version resources on Linux: no version information, which counts as version 0.0.
 int getFileVersion(const QByteArray &, std::uint32_t &ms, std::uint32_t &ls)
 {
@@ -83,7 +114,8 @@ class Run
 {
 public:
     Run(const QStringList &arguments, const RunSettings &settings)
-        : m_settings(settings), m_silent(hasSwitch(arguments, QStringLiteral("/SILENT"))),
+        : m_settings(settings), m_store(settings.store),
+          m_silent(hasSwitch(arguments, QStringLiteral("/SILENT"))),
           m_noRemove(hasSwitch(arguments, QStringLiteral("/NOREMOVE"))),
           m_fs(settings.fileSystem ? *settings.fileSystem : m_realFs), m_yesToAll(m_silent)
     {}
@@ -104,6 +136,8 @@ private:
         }
     }
     bool readInformation();
+    QString unreadableStore();
+    int stopUnread(const QString &reason);
     bool rightsCheck();
     void sharedFilesStep();
     bool removeSharedFile(const ByteString &path);
@@ -114,9 +148,15 @@ private:
     bool walkRegistryTree(const reg::Key *key, const RegistryKeyRecord &body, bool checkOnly,
                           PointerList *path);
     void recordFailedKey(const PointerList &path);
+    void keep(const QByteArray &copy);
+    bool isKept(const ByteString &path) const
+    {
+        return m_kept.contains(PathPolicy::normalized(path));
+    }
     bool deleteAtReboot(const QByteArray &path);
     void promptReboot();
     int finish();
+    int waitForClose(int exitCode);
     void removeOwnFolder(bool ownFileAtBoot);
     // A path the policy refuses is listed as failed and left alone.
     static bool allowed(const PathPolicy &policy, const ByteString &path, QByteArray &failedList)
@@ -132,6 +172,7 @@ private:
     }
 
     const RunSettings &m_settings;
+    platform::registry::Store m_store; // the settings' store, reached without links
     const bool m_silent;
     const bool m_noRemove;
     FileSystem m_realFs;
@@ -143,6 +184,7 @@ private:
     std::unique_ptr<ProgressWindow> m_window;
     FailureLists m_failures;
     QList<QByteArray> m_locked;           // whole paths: a path may hold a line break
+    QSet<QByteArray> m_kept;              // backup copies kept as the only copy of an original
     std::vector<ByteString> m_failedKeys; // the keys listed, as their names are
     ByteString m_sharedAnswers;
     bool m_yesToAll;
@@ -150,15 +192,17 @@ private:
     bool m_rebootNeeded = false;
     bool m_stepsDone = false;
     bool m_closeRequested = false;
+    bool m_unread = false;
 };
 
 bool Run::readInformation()
 {
-    InfoStatus status = loadUninstallInformation(m_settings.programPath.constData(), m_info);
+    QString reason;
+    InfoStatus status =
+        loadUninstallInformation(m_settings.programPath.constData(), m_info, &reason);
     // Information that names a system or top-level folder as the product's own is not what an
     // installer writes.
-    if (status == InfoStatus::Ok
-        && !std::all_of(m_info.roots.begin(), m_info.roots.end(), PathPolicy::acceptsRoot))
+    if (status == InfoStatus::Ok && !PathPolicy::acceptsRoots(m_info.roots))
         status = InfoStatus::Corrupt;
     switch (status) {
     case InfoStatus::Ok:
@@ -166,8 +210,8 @@ bool Run::readInformation()
         m_sharedPolicy = m_policy.withFoldersOf(m_info.sharedLines);
         return true;
     case InfoStatus::Unreadable:
-        message(QStringLiteral("Couldn't read uninstallation information. Aborting."),
-                forms::Critical);
+        stopUnread(QStringLiteral("Couldn't read uninstallation information. Aborting.\n")
+                   + reason);
         return false;
     case InfoStatus::OutOfMemory:
         message(QStringLiteral("Out of memory. Aborting."), forms::Critical);
@@ -182,7 +226,7 @@ bool Run::readInformation()
 int Run::exec()
 {
     if (!readInformation())
-        return 0;
+        return m_unread ? unreadExitCode : 0;
     const QByteArray product = pathOf(m_info.productName);
     InstanceLock lock(m_settings.lockDirectory.isEmpty() ? InstanceLock::defaultDirectory()
                                                          : m_settings.lockDirectory,
@@ -195,19 +239,29 @@ int Run::exec()
                          forms::YesNo | forms::Question, caption)
                != forms::Yes)
         return 0;
+    // Judged before the product's command runs: a run that stops unread has done nothing.
+    const QString unreadable = unreadableStore();
     const ByteString &code = m_info.commandCode;
-    if (code.length() && !code.equals("101", true) && !code.equals("100", true)
-        && m_info.commandLine.length() && runPreUninstallCommand(pathOf(m_info.commandLine)) == 0)
-        return 0;
+    if (unreadable.isEmpty() && code.length() && !code.equals("101", true)
+        && !code.equals("100", true) && m_info.commandLine.length()) {
+        const int command = runPreUninstallCommand(pathOf(m_info.commandLine));
+        if (command == 0)
+            return 0;
+        if (command == commandNotTrusted)
+            FailureLists::add(m_failures.notLoaded, pathOf(m_info.commandLine));
+    }
     if (!m_silent) {
         m_window = std::make_unique<ProgressWindow>(m_failures);
-        m_window->setTitleLine(QStringLiteral("Removing ") + shownText(product)
-                               + QStringLiteral(" from your system..."));
+        m_window->setTitleLine(QStringLiteral("Removing "), shownText(product),
+                               QStringLiteral(" from your system..."));
         QObject::connect(m_window.get(), &ProgressWindow::closeRequested,
                          [this] { m_closeRequested = true; });
         m_window->show();
         QCoreApplication::processEvents();
     }
+    if (!unreadable.isEmpty())
+        return stopUnread(QStringLiteral("Couldn't read the settings store. Aborting.\n")
+                          + unreadable);
     if (!rightsCheck()) {
         if (m_window)
             forms::msgBox(
@@ -251,22 +305,94 @@ int Run::finish()
     if (m_silent)
         return 1;
     QString result = QStringLiteral("Uninstallation complete.");
-    if (m_failures.any())
+    if (m_failures.anyLeft())
         result += QStringLiteral("\nSome elements couldn't be removed.");
     m_window->complete(result, m_failures.any());
+    return waitForClose(1);
+}
+
+int Run::waitForClose(int exitCode)
+{
     QEventLoop loop;
-    const auto close = [this, &loop] {
+    const auto close = [this, &loop, exitCode] {
         promptReboot();
         m_window->hide();
-        loop.exit(1);
+        loop.exit(exitCode);
     };
     QObject::connect(m_window.get(), &ProgressWindow::closeRequested, &loop, close);
     if (m_closeRequested) { // closed during the steps: end now that they are done
         promptReboot();
         m_window->hide();
-        return 1;
+        return exitCode;
     }
     return loop.exec();
+}
+
+int Run::stopUnread(const QString &text)
+{
+    m_unread = true;
+    const QString reason = text.mid(text.indexOf(QLatin1Char('\n')) + 1);
+    FailureLists::add(m_failures.unread, reason.toUtf8());
+    if (m_silent) {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        return unreadExitCode;
+    }
+    forms::msgBox(text, forms::Critical, caption);
+    if (!m_window)
+        return unreadExitCode;
+    m_window->complete(QStringLiteral("Uninstallation stopped. Nothing has been removed."), true);
+    return waitForClose(unreadExitCode);
+}
+
+// Each store file that the steps read must be read whole, and only where nobody but root and
+// this user can change it: one that is refused, past its bound or corrupt would read as empty,
+// and the steps would then pass over every count and key in silence. The reason, naming the
+// file, when one cannot be read.
+QString Run::unreadableStore()
+{
+    std::vector<reg::Root> needed;
+    if (!m_info.sharedLines.empty())
+        needed.push_back(reg::Root::LocalMachine);
+    for (std::size_t i = 0; i < m_info.registryRoots.size(); ++i) {
+        const RegistryKeyRecord &body = m_info.registryRoots[i];
+        if ((!body.keys.empty() || !body.values.empty())
+            && std::find(needed.begin(), needed.end(), registryRoots[i]) == needed.end())
+            needed.push_back(registryRoots[i]);
+    }
+    // The store is read through its folder with the links resolved: what is checked here is
+    // what the steps read. No folder: nothing is registered.
+    const QString canonical = QFileInfo(m_settings.store.directory()).canonicalFilePath();
+    if (needed.empty() || canonical.isEmpty())
+        return QString();
+    m_store = reg::Store(canonical);
+    for (reg::Root root : needed) {
+        const QString file = m_store.filePath(root);
+        const QByteArray path = QFile::encodeName(file);
+        const FileCheck check = m_fs.examine(path);
+        if (check.error == ENOENT)
+            continue; // no store file yet: nothing is registered there
+        if (check.error == ELOOP)
+            return QStringLiteral("The file %1 lies behind a link.").arg(file);
+        if (check.error)
+            return QStringLiteral("Cannot read the file %1: %2.")
+                .arg(file, QString::fromLocal8Bit(std::strerror(check.error)));
+        if (!check.isRegular())
+            return QStringLiteral("The file %1 is %2, not a regular file; only a regular "
+                                  "file is read.")
+                .arg(file, kindText(check.type));
+        if (!check.trusted)
+            return QStringLiteral("The file %1 could be changed by someone else: it is "
+                                  "not owned by root or this user, or others can write to "
+                                  "it or to a folder on its way.")
+                .arg(file);
+        const platform::files::ReadResult read =
+            platform::files::readFile(file, platform::files::kinds::settingsStore);
+        if (!read.ok())
+            return read.reason;
+        if (!platform::registry::detail::parseStoreFile(read.bytes, root))
+            return QStringLiteral("The file %1 is not a settings store, or is corrupt.").arg(file);
+    }
+    return QString();
 }
 
 void Run::removeOwnFolder(bool ownFileAtBoot)
@@ -289,7 +415,7 @@ bool Run::rightsCheck()
     if (m_info.registryRoots.empty())
         return true;
     for (int i = 0; i < registryRootCount; ++i) {
-        const reg::Key root(registryRoots[i], m_settings.store);
+        const reg::Key root(registryRoots[i], m_store);
         if (!walkRegistryTree(&root, m_info.registryRoots[std::size_t(i)], true, nullptr))
             return false;
     }
@@ -302,23 +428,28 @@ void Run::sharedFilesStep()
         return;
     const QString key = QString::fromLatin1(sharedCountsKey);
     reg::Key counts;
-    if (reg::openKey(reg::Key(reg::Root::LocalMachine, m_settings.store), key,
-                     reg::Access::ReadWrite, counts)
+    if (reg::openKey(reg::Key(reg::Root::LocalMachine, m_store), key, reg::Access::ReadWrite,
+                     counts)
         != reg::Success)
         return;
     reg::closeKey(counts);
     // The counts are read once and written back in one batch at the end, and before each
     // question, so that what was done before it is kept whatever ends the run there. A count
     // changed here is read from this copy when a path comes again.
-    reg::Store store = m_settings.store;
+    reg::Store store = m_store;
     QHash<QString, QString> stored; // by the name case-folded, as the store compares names
     for (const auto &[name, value] : store.values(reg::Root::LocalMachine, key))
         if (!stored.contains(name.toCaseFolded())) // the store answers the first of a name
             stored.insert(name.toCaseFolded(), value);
     QList<std::pair<QString, std::optional<QString>>> changes;
+    bool unwritten = false; // the counts that could not be written are told once
     const auto write = [&] {
-        if (!changes.isEmpty())
-            store.changeValues(reg::Root::LocalMachine, key, changes);
+        if (!changes.isEmpty() && !store.changeValues(reg::Root::LocalMachine, key, changes)
+            && !unwritten) {
+            unwritten = true;
+            m_failures.registryKeys.append(QByteArrayLiteral("HKEY_LOCAL_MACHINE\\")
+                                           + sharedCountsKey + "\r\n");
+        }
         changes.clear();
     };
     const auto change = [&](const QString &name, const std::optional<QString> &count) {
@@ -375,13 +506,28 @@ bool Run::removeSharedFile(const ByteString &path)
 {
     if (!allowed(m_sharedPolicy, path, m_failures.files))
         return false;
-    // Loading follows links: only a library reached through real folders is asked.
-    if (m_fs.canRead(pathOf(path))) {
+    // Looked at, never opened, before anything is done with it. A shared file commonly lies in
+    // a folder of the system: anything there but a regular file (a link, a pipe, a device) is
+    // not what was registered, and stays.
+    const FileCheck check = m_fs.examine(pathOf(path));
+    if (check.error == ENOENT)
+        return true;
+    // A file that the system's packages install is theirs, whatever the count says.
+    if (!check.isRegular() || PathPolicy::isPackageFile(path)) {
+        FailureLists::add(m_failures.files, pathOf(path));
+        return false;
+    }
+    // Loading runs the library's code with this user's rights: only a library that nobody else
+    // can change is asked to undo its registration. Any other still goes when its count and the
+    // answer say so.
+    if (check.trusted) {
         try {
             platform::automation::unregisterServer(QFile::decodeName(pathOf(path)));
         } catch (const platform::Error &) {
             // Not a library, or one without the entry: there is no registration to undo.
         }
+    } else {
+        FailureLists::add(m_failures.notLoaded, pathOf(path));
     }
     const int error = m_fs.removeFile(pathOf(path));
     if (error == 0 || error == ENOENT)
@@ -406,25 +552,35 @@ void Run::backupsStep()
                forms::YesNo, caption)
                == forms::Yes;
     for (const BackupRecord &backup : m_info.backupRecords) {
+        if (isKept(backup.backupPath))
+            continue; // the only copy of an original, listed already
         if (!allowed(backup.backupPath, m_failures.files))
             continue;
         const QByteArray copy = pathOf(backup.backupPath);
         if (restore) {
+            // The place of the original is judged by the roots before anything there is looked
+            // at, and then only looked at: a regular file, or nothing, and never opened.
             const QByteArray installed = pathOf(backup.installedPath);
-            bool put = !m_fs.canRead(installed);
-            if (!put) {
+            if (!m_policy.allows(backup.installedPath)) {
+                keep(copy);
+                continue;
+            }
+            const FileCheck there = m_fs.examine(installed);
+            bool put = there.error == ENOENT;
+            if (there.isRegular()) {
                 const std::uint64_t recorded =
                     std::uint64_t(backup.writeTimeHigh) << 32 | backup.writeTimeLow;
                 std::uint32_t ms = 0, ls = 0;
                 getFileVersion(installed, ms, ls);
                 put = m_fs.lastWriteTime(installed) == recorded
                       && compareVersions(ms, ls, backup.versionMS, backup.versionLS) == 0;
+            } else if (!put) {
+                keep(copy); // a link, a pipe, a device or a folder in its place
+                continue;
             }
             // A backup whose restore fails is the only copy of the original: it stays.
-            if (put
-                && (!m_policy.allows(backup.installedPath)
-                    || m_fs.copyFile(copy, installed) != 0)) {
-                FailureLists::add(m_failures.files, copy);
+            if (put && m_fs.copyFile(copy, installed) != 0) {
+                keep(copy);
                 continue;
             }
         }
@@ -434,9 +590,18 @@ void Run::backupsStep()
     }
 }
 
+void Run::keep(const QByteArray &copy)
+{
+    FailureLists::add(m_failures.files, copy);
+    m_kept.insert(PathPolicy::normalized(
+        ByteString::fromBytes(copy.constData(), std::uint32_t(copy.size()))));
+}
+
 void Run::filesStep()
 {
     for (const ByteString &path : m_info.fileLines) {
+        if (isKept(path))
+            continue; // a backup copy that stays as the only copy of an original
         if (!allowed(path, m_failures.files))
             continue;
         const int error = m_fs.removeFile(pathOf(path));
@@ -478,7 +643,7 @@ void Run::registryStep()
         const ByteString rootName = ByteString::fromText(reg::rootName(registryRoots[i]));
         PointerList path;
         path.add(&rootName, -1);
-        const reg::Key root(registryRoots[i], m_settings.store);
+        const reg::Key root(registryRoots[i], m_store);
         walkRegistryTree(&root, m_info.registryRoots[std::size_t(i)], false, &path);
         path.release();
     }
@@ -539,9 +704,8 @@ void Run::recordFailedKey(const PointerList &path)
     ByteString full;
     QByteArray shown; // each name as one line shows it, the separators as they are
     for (int i = 0; i < path.count(); ++i) {
-        const ByteString &name =
-            i ? static_cast<const RegistryKeyRecord *>(path.get(i))->name
-              : *static_cast<const ByteString *>(path.get(0));
+        const ByteString &name = i ? static_cast<const RegistryKeyRecord *>(path.get(i))->name
+                                   : *static_cast<const ByteString *>(path.get(0));
         if (i) {
             full.append('\\');
             shown.append('\\');
@@ -618,13 +782,42 @@ int runPreUninstallCommand(const QByteArray &commandLine)
     QStringList parts = QProcess::splitCommand(command);
     if (parts.isEmpty())
         return -1;
+    // The program is found here, in the system's own folders for a bare name, and started only
+    // when nobody but root and this user can change it: it runs with this user's rights.
+    QString program = parts.takeFirst();
+    if (!program.contains(QLatin1Char('/'))) {
+        for (const char *folder : {"/usr/bin/", "/bin/"})
+            if (QFileInfo::exists(QLatin1String(folder) + program)) {
+                program.prepend(QLatin1String(folder));
+                break;
+            }
+    }
+    if (!program.startsWith(QLatin1Char('/')))
+        return -1;
+    // What is checked is what runs: the program with its links resolved (/bin -> usr/bin).
+    program = QFileInfo(program).canonicalFilePath();
+    if (program.isEmpty())
+        return -1;
+    const FileCheck check = FileSystem().examine(QFile::encodeName(program));
+    if (check.error)
+        return -1;
+    if (!check.trusted)
+        return commandNotTrusted;
+    // A file that it is given (a script for an interpreter) is held to the same rule.
+    for (const QString &argument : std::as_const(parts)) {
+        const QString file = QFileInfo(argument).canonicalFilePath();
+        if (!argument.startsWith(QLatin1Char('/')) || file.isEmpty() || QFileInfo(file).isDir())
+            continue;
+        if (!FileSystem().examine(QFile::encodeName(file)).trusted)
+            return commandNotTrusted;
+    }
     QProcess process;
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     process.setProcessEnvironment(environment);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.setProgram(parts.takeFirst());
+    process.setProgram(program);
     process.setArguments(parts);
     process.start();
     if (!process.waitForStarted())

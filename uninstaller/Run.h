@@ -26,7 +26,8 @@ struct RunSettings
 };
 
 // The whole run; `arguments` are those after the program's own path. Answers the exit code:
-// 0 when it ends before removing anything, 1 after the steps.
+// 0 when it ends before removing anything, 1 after the steps, 2 when the information or a
+// settings store that the steps need cannot be read (nothing has been removed then).
 int runUninstaller(const QStringList &arguments, const RunSettings &settings);
 
 // Whether one of the arguments is `name`, compared without regard to case.
@@ -38,7 +39,9 @@ int compareVersions(std::uint32_t aMS, std::uint32_t aLS, std::uint32_t bMS, std
 // 1 keep, 2 remove from an earlier answer for this path; -1 none.
 int lookupSharedDecision(const ByteString &answers, const ByteString &path);
 
-// Runs the product's command: 1 go on, 0 stop, -1 it could not be started.
+// Runs the product's command: 1 go on, 0 stop, -1 it could not be started, commandNotTrusted
+// when it was not started since someone but root and this user could change its program.
+inline constexpr int commandNotTrusted = -2;
 int runPreUninstallCommand(const QByteArray &commandLine);
 
 // The system restart through systemd, for the real program.

@@ -7,12 +7,19 @@
 #include <QFile>
 
 #include <memory>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    // Run by root with a user's environment kept (sudo -E), the toolkit would load plugins
+    // and modules from folders that the user names: only the system's own are used.
+    if (::geteuid() == 0)
+        for (const char *name : {"QT_PLUGIN_PATH", "QT_QPA_PLATFORM_PLUGIN_PATH", "GTK_MODULES",
+                                 "GTK2_MODULES", "GTK3_MODULES", "GTK_PATH", "GIO_EXTRA_MODULES"})
+            qunsetenv(name);
     // A silent run needs no display.
     std::unique_ptr<QCoreApplication> app;
     if (uninstaller::hasSwitch(arguments, QStringLiteral("/SILENT")))

@@ -201,8 +201,7 @@ TEST(UninstallConfinement, FilesBehindALinkedFolderAreListedAndKeepTheirCount)
     // The root t8/opt/prod where t8/opt -> var/opt, as on systems where /opt is a link.
     FakeProduct product;
     QDir(product.path(QString())).mkpath(QStringLiteral("t8/var/opt/prod"));
-    ASSERT_EQ(::symlink("var/opt", QFile::encodeName(product.path(QStringLiteral("t8/opt")))),
-              0);
+    ASSERT_EQ(::symlink("var/opt", QFile::encodeName(product.path(QStringLiteral("t8/opt")))), 0);
     const QString prod = QStringLiteral("t8/opt/prod/");
     const QString shared = prod + QStringLiteral("lib/libshared.so");
     const QStringList files = {prod + QStringLiteral("bin/prog"), prod + QStringLiteral("readme")};
@@ -222,10 +221,11 @@ TEST(UninstallConfinement, FilesBehindALinkedFolderAreListedAndKeepTheirCount)
 
     UninstallContent content;
     content.productName = "Fake Product";
-    content.roots = {product.bytes(prod.chopped(1)), product.bytes(QStringLiteral("t8/var/opt/gone"))};
+    content.roots = {product.bytes(prod.chopped(1)),
+                     product.bytes(QStringLiteral("t8/var/opt/gone"))};
     content.shared = {product.bytes(shared)};
-    content.backups = {{product.bytes(backup), product.bytes(prod + QStringLiteral("lib/libsystem.so")),
-                        0, 0, 0, 0}};
+    content.backups = {{product.bytes(backup),
+                        product.bytes(prod + QStringLiteral("lib/libsystem.so")), 0, 0, 0, 0}};
     for (const QString &file : files + gone)
         content.files.push_back(product.bytes(file));
     for (const QString &directory : directories)
@@ -252,8 +252,9 @@ TEST(UninstallConfinement, FilesBehindALinkedFolderAreListedAndKeepTheirCount)
     }
     for (const QString &file : gone)
         EXPECT_FALSE(outcome.details.contains(product.path(file))) << file.toStdString();
-    EXPECT_EQ(product.sharedCount(shared), QStringLiteral("0")); // the file stays: so does its count
-    EXPECT_FALSE(QFileInfo::exists(mark)); // the library behind the link was never loaded
+    EXPECT_EQ(product.sharedCount(shared),
+              QStringLiteral("0"));                 // the file stays: so does its count
+    EXPECT_FALSE(QFileInfo::exists(mark));          // the library behind the link was never loaded
     EXPECT_TRUE(product.bootEntryText().isEmpty()); // a refusal is not a file in use
 }
 
@@ -436,8 +437,8 @@ TEST(UninstallConfinement, SystemFoldersAtEveryDepthAreNeverInstallRoots)
     QFile::link(QStringLiteral("/usr/lib/x86_64-linux-gnu"),
                 product.path(QStringLiteral("multiarch-link")));
     QDir(product.path(QString())).mkpath(QStringLiteral("var/opt"));
-    ASSERT_EQ(
-        ::symlink("var/opt", QFile::encodeName(product.path(QStringLiteral("linked-opt")))), 0);
+    ASSERT_EQ(::symlink("var/opt", QFile::encodeName(product.path(QStringLiteral("linked-opt")))),
+              0);
     QTemporaryFile singleFile(QDir::tempPath() + QStringLiteral("/hvun-root-XXXXXX"));
     ASSERT_TRUE(singleFile.open());
     const std::vector<RootCase> cases = {
@@ -487,6 +488,20 @@ TEST(UninstallConfinement, SystemFoldersAtEveryDepthAreNeverInstallRoots)
         {home + QStringLiteral("/.config/systemd/user"), false},
         {home + QStringLiteral("/.config/fake"), false},
         {home + QStringLiteral("/.local/share/applications"), false},
+        // Folders that the system's packages own, installed here or not.
+        {QStringLiteral("/usr/lib/openssh"), false},
+        {QStringLiteral("/usr/lib/dbus-1.0"), false},
+        {QStringLiteral("/usr/lib/policykit-1"), false},
+        {QStringLiteral("/usr/lib/git-core"), false},
+        {QStringLiteral("/usr/lib/jvm"), false},
+        {QStringLiteral("/usr/share/bash-completion"), false},
+        {QStringLiteral("/usr/local/lib/node_modules"), false},
+        // Every home's folders of the user's own files, this user's and anybody's.
+        {home + QStringLiteral("/Documents"), false},
+        {QStringLiteral("/home/someone/Documents"), false},
+        {QStringLiteral("/home/someone/Desktop"), false},
+        {QStringLiteral("/root/Downloads"), false},
+        {QStringLiteral("/home/someone/Documents/fake"), true}, // a folder of the user's own
         {home + QStringLiteral("/.local/share/systemd/user"), false},
         {home + QStringLiteral("/.local/share/keyrings"), false},
         {home + QStringLiteral("/opt"), false},
@@ -713,70 +728,6 @@ namespace {
 
 const char *const namespaceFolder = "UNINSTALL_TEST_NAMESPACE";
 
-// Writes `text` to `path` in a child that may call only the system.
-bool writeAll(const char *path, const QByteArray &text)
-{
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
-    const bool written =
-        fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
-    if (fd >= 0)
-        ::close(fd);
-    return written;
-}
-
-// Runs the test `inner` of this program again in a child process with a mount namespace of its
-// own (and, without root, a user namespace), after binding each (source, target) of `binds`
-// and mounting an empty file system on each of `empties`. The child's exit status; 77 when the
-// namespace or a mount could not be made here.
-int runInMountNamespace(const char *inner, const QList<std::pair<QByteArray, QByteArray>> &binds,
-                        const QList<QByteArray> &empties, const QProcessEnvironment &environment)
-{
-    // Everything the child needs is made before it starts: it only calls the system.
-    const QByteArray filter = QByteArray("--gtest_filter=UninstallConfinement.") + inner;
-    const QByteArray uidMap = "0 " + QByteArray::number(::geteuid()) + " 1";
-    const QByteArray gidMap = "0 " + QByteArray::number(::getegid()) + " 1";
-    QList<QByteArray> variables;
-    for (const QString &each : environment.toStringList())
-        variables.append(each.toLocal8Bit());
-    std::vector<char *> envp;
-    for (QByteArray &each : variables)
-        envp.push_back(each.data());
-    envp.push_back(nullptr);
-    char exe[] = "/proc/self/exe";
-    char *argv[] = {exe, const_cast<char *>(filter.constData()), nullptr};
-    const bool asRoot = ::geteuid() == 0;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const bool made = asRoot ? ::unshare(CLONE_NEWNS) == 0
-                                 : ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0
-                                       && writeAll("/proc/self/setgroups", "deny")
-                                       && writeAll("/proc/self/uid_map", uidMap)
-                                       && writeAll("/proc/self/gid_map", gidMap);
-        if (!made || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(77);
-        for (const auto &[source, target] : binds)
-            if (::mount(source.constData(), target.constData(), nullptr, MS_BIND, nullptr) != 0)
-                ::_exit(77);
-        for (const QByteArray &target : empties)
-            if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=1m") != 0)
-                ::_exit(77);
-        ::execve(exe, argv, envp.data());
-        ::_exit(78);
-    }
-    if (child < 0)
-        return 77;
-    int status = 0;
-    for (int waited = 0; waited < 1200; ++waited) { // two minutes at most
-        const pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        ::usleep(100000);
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    return -1;
-}
-
 } // namespace
 
 TEST(UninstallConfinement, HomesFromTheUserDatabaseAndOtherMountsInANamespace)
@@ -808,12 +759,13 @@ TEST(UninstallConfinement, HomesFromTheUserDatabaseAndOtherMountsInANamespace)
     environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
     environment.remove(QStringLiteral("XDG_DATA_HOME"));
     environment.remove(QStringLiteral("XDG_CACHE_HOME"));
-    const int status = runInMountNamespace("InsideTheNamespace",
-                                           {{top + "/passwd", "/etc/passwd"},
-                                            {top + "/home", top + "/opt/bound"},
-                                            {"/etc", top + "/opt/etc-bind"},
-                                            {top + "/elsewhere", top + "/opt/fake/bound"}},
-                                           {top + "/opt/fake/mnt"}, environment);
+    const int status =
+        uninstall_test::runInMountNamespace("UninstallConfinement.InsideTheNamespace",
+                                            {{top + "/passwd", "/etc/passwd"},
+                                             {top + "/home", top + "/opt/bound"},
+                                             {"/etc", top + "/opt/etc-bind"},
+                                             {top + "/elsewhere", top + "/opt/fake/bound"}},
+                                            {top + "/opt/fake/mnt"}, environment);
     if (status == 77)
         GTEST_SKIP() << "no mount namespace can be made here (needs root, or user namespaces)";
     EXPECT_EQ(status, 0) << "the test inside the namespace failed: see its output above";
@@ -840,10 +792,12 @@ TEST(UninstallConfinement, InsideTheNamespace)
         PathPolicy::acceptsRoot(ByteString(QFile::encodeName(at("srv/someone/apps/fake")))));
     expectRootsJudged(product, content,
                       {
-                          {at("srv/someone"), false},      // another user's home
-                          {at("srv/someone/.ssh"), false}, // and a dot-folder in it
-                          {at("opt/bound"), false},        // this user's home by another path
-                          {at("opt/etc-bind"), false},     // /etc by another path
+                          {at("srv/someone"), false},           // another user's home
+                          {at("srv/someone/.ssh"), false},      // and a dot-folder in it
+                          {at("srv/someone/Documents"), false}, // and the user's own files
+                          {at("srv/someone/Pictures"), false},
+                          {at("opt/bound"), false},    // this user's home by another path
+                          {at("opt/etc-bind"), false}, // /etc by another path
                           {at("opt/etc-bind/ssh"), false},
                       });
     EXPECT_TRUE(QFileInfo::exists(at("srv/someone/.ssh/authorized_keys")));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 
 using namespace uninstaller;
 using testing_support::ScriptedModalRunner;
@@ -135,7 +137,9 @@ TEST(UninstallMends, EveryListedNameReadsAsOneLine)
         {"/opt/back\\n", "/opt/back\\\\n"}, // a backslash and an n, not a line break
         {"/opt/caf\xc3\xa9 \xf0\x9f\x98\x80", "/opt/caf\xc3\xa9 \xf0\x9f\x98\x80"},
         {"/opt/\xe2\x80\xa8\xe2\x80\xa9\xc2\x85", "/opt/\\u2028\\u2029\\u0085"},
-        {"/opt/\xe2\x80\xae" "exe.txt", "/opt/\\u202eexe.txt"}, // turns the text around
+        {"/opt/\xe2\x80\xae"
+         "exe.txt",
+         "/opt/\\u202eexe.txt"}, // turns the text around
         {"/opt/latin1 \xe9t\xe9", "/opt/latin1 \\xe9t\\xe9"},
         {"/opt/cut \xc3", "/opt/cut \\xc3"},
         {"/opt/\xc0\xaf \xed\xa0\x80", "/opt/\\xc0\\xaf \\xed\\xa0\\x80"},
@@ -214,4 +218,52 @@ TEST(UninstallMends, MangledContentNeverCrashesTheReader)
         readUninstallInformation(stored.data(), stored.length(), info);
     }
     EXPECT_GT(refused, 0);
+}
+
+TEST(UninstallMends, SharedCountsThatCannotBeWrittenAreListed)
+{
+    // The store's lock cannot be taken (a pipe in its place): the counts stay as they were,
+    // and the Details say that the key was not changed.
+    FakeProduct product;
+    UninstallContent content = product.standardContent();
+    product.setSharedCount(sharedLib, QStringLiteral("2"));
+    product.install(content);
+    const QString lock = QFileInfo(product.store().filePath(reg::Root::LocalMachine)).path()
+                         + QStringLiteral("/HKEY_LOCAL_MACHINE.lock");
+    QFile::remove(lock);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+    ScriptedMsgBox boxes(forms::Yes);
+    const QString details = detailsOfRun(product, {QStringLiteral("/NOREMOVE")});
+    EXPECT_TRUE(details.contains(QStringLiteral(
+        "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs\n")))
+        << details.toStdString();
+    EXPECT_EQ(product.sharedCount(sharedLib), QStringLiteral("2"));
+}
+
+TEST(UninstallMends, ASilentRunNeverWaitsOnAPipe)
+{
+    // A pipe as the shared file, as the backup copy and as the place of the original: a run
+    // from a script goes through at once, never opening one; the shared file stays with its
+    // count, the copy goes by its name.
+    FakeProduct product;
+    UninstallContent content = product.standardContent();
+    const QStringList pipes = {sharedLib, QStringLiteral("opt/fake/backup/libsystem.so"),
+                               QStringLiteral("opt/fake/lib/libsystem.so")};
+    for (const QString &pipe : pipes) {
+        QFile::remove(product.path(pipe));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(product.path(pipe)).constData(), 0644), 0);
+    }
+    product.setSharedCount(sharedLib, QStringLiteral("1"));
+    product.install(content);
+    ScriptedMsgBox boxes;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(runUninstaller({QStringLiteral("/SILENT"), QStringLiteral("/NOREMOVE")},
+                             product.settings()),
+              1);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_TRUE(product.exists(sharedLib));
+    EXPECT_EQ(product.sharedCount(sharedLib), QStringLiteral("0"));
+    EXPECT_FALSE(product.exists(QStringLiteral("opt/fake/backup/libsystem.so")));
+    EXPECT_FALSE(product.exists(QStringLiteral("opt/fake/readme")));
 }

@@ -22,6 +22,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace uninstaller;
 using testing_support::ScriptedModalRunner;
@@ -248,7 +250,8 @@ TEST(UninstallRun, RefusesBrokenInformationBeforeAnythingIsRemoved)
     struct Case
     {
         std::function<QByteArray(const QByteArray &)> damage;
-        QString message;
+        QString message; // the first line; one that cannot be read names it and why below
+        int exitCode = 0;
     };
     const std::vector<Case> cases = {
         {[](const QByteArray &image) { return image.left(image.size() - 9); }, corruptText},
@@ -260,7 +263,7 @@ TEST(UninstallRun, RefusesBrokenInformationBeforeAnythingIsRemoved)
          corruptText},
         {[&](const QByteArray &) { return plain; }, corruptText}, // no information at all
         {[](const QByteArray &) { return QByteArray(); },
-         QStringLiteral("Couldn't read uninstallation information. Aborting.")},
+         QStringLiteral("Couldn't read uninstallation information. Aborting."), 2},
     };
     for (const Case &c : cases) {
         FakeProduct product;
@@ -274,15 +277,21 @@ TEST(UninstallRun, RefusesBrokenInformationBeforeAnythingIsRemoved)
         else
             product.installRaw(damaged);
         ScriptedMsgBox boxes(forms::Yes);
-        EXPECT_EQ(runUninstaller({}, product.settings()), 0);
+        EXPECT_EQ(runUninstaller({}, product.settings()), c.exitCode);
         ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.shown()[0].text, c.message);
+        const QStringList lines = boxes.shown()[0].text.split(u'\n');
+        EXPECT_EQ(lines[0], c.message);
+        if (c.exitCode)
+            EXPECT_EQ(lines.value(1),
+                      QStringLiteral("The file %1 does not exist.").arg(product.programCopy()));
+        else
+            EXPECT_EQ(lines.size(), 1);
         EXPECT_EQ(boxes.shown()[0].icon, forms::Critical);
         EXPECT_TRUE(product.exists(QStringLiteral("opt/fake/bin/fake")));
         EXPECT_TRUE(product.exists(sharedLib));
         // Silent: the same end without a message.
         ScriptedMsgBox silentBoxes;
-        EXPECT_EQ(runUninstaller({QStringLiteral("/SILENT")}, product.settings()), 0);
+        EXPECT_EQ(runUninstaller({QStringLiteral("/SILENT")}, product.settings()), c.exitCode);
         EXPECT_EQ(silentBoxes.count(), 0);
     }
 }
@@ -304,24 +313,46 @@ TEST(UninstallRun, OneRunPerProductAndThePreUninstallCommand)
     for (const char *script : {"opt/fake/stop.BAT", "opt/fake/stop.bat"})
         QFile::setPermissions(product.path(QString::fromLatin1(script)),
                               QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // A program that would stop the run, but that someone else could change: never started,
+    // since it would run with this user's rights (root's, in a root run).
+    product.makeFile(QStringLiteral("opt/fake/theirs/stop"), "#!/bin/sh\nexit 0\n");
+    product.makeFile(QStringLiteral("opt/fake/stop.sh"), "exit 0\n");
+    product.makeFile(QStringLiteral("opt/fake/open/stop"), "#!/bin/sh\nexit 0\n");
+    const QString theirs = product.path(QStringLiteral("opt/fake/theirs/stop"));
+    const QString open = product.path(QStringLiteral("opt/fake/open"));
+    QFile::setPermissions(theirs, QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(open + QStringLiteral("/stop"),
+                          QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    const bool someoneElse =
+        ::geteuid() == 0 && ::chown(QFile::encodeName(theirs).constData(), 4343, 4343) == 0;
+    constexpr int none = -99; // no command runs
     struct Case
     {
         QByteArray code, command;
-        int result; // of runPreUninstallCommand, -2 when none runs
+        int result; // of runPreUninstallCommand
         bool stops;
     };
-    const std::vector<Case> cases = {
-        {"100", "/bin/true", -2, false},
-        {"101", "/bin/true", -2, false},
-        {"", "/bin/true", -2, false},
+    std::vector<Case> cases = {
+        {"100", "/bin/true", none, false},
+        {"101", "/bin/true", none, false},
+        {"", "/bin/true", none, false},
         {"5", "/bin/true", 0, true},
+        {"5", "true", 0, true}, // found in the system's own folders
+        {"5", "relative/true", -1, false},
+        {"5", quoted(open + QStringLiteral("/stop")), commandNotTrusted, false},
+        {"5", "/bin/sh " + quoted(open + QStringLiteral("/stop")), commandNotTrusted, false},
+        {"5", "/bin/sh " + quoted(product.path(QStringLiteral("opt/fake/stop.sh"))), 0, true},
         {"5", "/bin/false", 1, false},
         {"5", quoted(product.path(QStringLiteral("opt/fake/stop.BAT"))), 1, false},
         {"5", quoted(product.path(QStringLiteral("opt/fake/stop.bat"))), 0, true},
         {"5", "/nonexistent/program", -1, false},
     };
+    if (someoneElse)
+        cases.push_back({"5", quoted(theirs), commandNotTrusted, false});
     for (const Case &c : cases) {
-        if (c.result != -2) {
+        if (c.result != none) {
             EXPECT_EQ(runPreUninstallCommand(c.command), c.result) << c.command.constData();
         }
         FakeProduct run;

@@ -13,7 +13,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace uninstaller;
 namespace reg = platform::registry;
@@ -139,7 +145,7 @@ int FakeProduct::runBootRemoval() const
 }
 
 Outcome runAndClose(FakeProduct &product, const QStringList &arguments,
-                    testing_support::ScriptedModalRunner &dialogs)
+                    testing_support::ScriptedModalRunner &dialogs, const QByteArray &programPath)
 {
     Outcome outcome;
     QTimer driver;
@@ -164,8 +170,79 @@ Outcome runAndClose(FakeProduct &product, const QStringList &arguments,
         }
     });
     driver.start();
-    outcome.exitCode = runUninstaller(arguments, product.settings());
+    RunSettings settings = product.settings();
+    if (!programPath.isEmpty())
+        settings.programPath = programPath;
+    outcome.exitCode = runUninstaller(arguments, settings);
     return outcome;
+}
+
+namespace {
+
+// Writes `text` to `path` in a child that may call only the system.
+bool writeAll(const char *path, const QByteArray &text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const bool written =
+        fd >= 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    if (fd >= 0)
+        ::close(fd);
+    return written;
+}
+
+// Runs the test `inner` (its full name) of this program again in a child process with a mount namespace of its
+// own (and, without root, a user namespace), after binding each (source, target) of `binds`
+// and mounting an empty file system on each of `empties`. The child's exit status; 77 when the
+// namespace or a mount could not be made here.
+} // namespace
+
+int runInMountNamespace(const char *inner, const QList<std::pair<QByteArray, QByteArray>> &binds,
+                        const QList<QByteArray> &empties, const QProcessEnvironment &environment)
+{
+    // Everything the child needs is made before it starts: it only calls the system.
+    const QByteArray filter = QByteArray("--gtest_filter=") + inner;
+    const QByteArray uidMap = "0 " + QByteArray::number(::geteuid()) + " 1";
+    const QByteArray gidMap = "0 " + QByteArray::number(::getegid()) + " 1";
+    QList<QByteArray> variables;
+    for (const QString &each : environment.toStringList())
+        variables.append(each.toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &each : variables)
+        envp.push_back(each.data());
+    envp.push_back(nullptr);
+    char exe[] = "/proc/self/exe";
+    char *argv[] = {exe, const_cast<char *>(filter.constData()), nullptr};
+    const bool asRoot = ::geteuid() == 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool made = asRoot ? ::unshare(CLONE_NEWNS) == 0
+                                 : ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0
+                                       && writeAll("/proc/self/setgroups", "deny")
+                                       && writeAll("/proc/self/uid_map", uidMap)
+                                       && writeAll("/proc/self/gid_map", gidMap);
+        if (!made || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(77);
+        for (const auto &[source, target] : binds)
+            if (::mount(source.constData(), target.constData(), nullptr, MS_BIND, nullptr) != 0)
+                ::_exit(77);
+        for (const QByteArray &target : empties)
+            if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=1m") != 0)
+                ::_exit(77);
+        ::execve(exe, argv, envp.data());
+        ::_exit(78);
+    }
+    if (child < 0)
+        return 77;
+    int status = 0;
+    for (int waited = 0; waited < 1200; ++waited) { // two minutes at most
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        ::usleep(100000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
 }
 
 } // namespace uninstall_test

@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedModalRunner.h"
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -100,7 +101,16 @@ struct Outcome
 
 // Runs; once the progress window is complete, reads it, opens Details when it is shown (the
 // text is read through `dialogs`) and presses Close.
+// `programPath`, when given, stands for the program's copy.
 Outcome runAndClose(FakeProduct &product, const QStringList &arguments,
-                    testing_support::ScriptedModalRunner &dialogs);
+                    testing_support::ScriptedModalRunner &dialogs,
+                    const QByteArray &programPath = QByteArray());
+
+// Runs the test `inner` (its full name) of this program again in a child process with a mount
+// namespace of its own (and, without root, a user namespace mapping this user to root), after
+// binding each (source, target) of `binds` and mounting an empty file system on each of
+// `empties`. The child's exit status; 77 when the namespace or a mount could not be made here.
+int runInMountNamespace(const char *inner, const QList<std::pair<QByteArray, QByteArray>> &binds,
+                        const QList<QByteArray> &empties, const QProcessEnvironment &environment);
 
 } // namespace uninstall_test

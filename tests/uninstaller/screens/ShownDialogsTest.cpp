@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace uninstaller;
 
@@ -327,4 +329,121 @@ TEST(ShownDialogs, ProgressWindowIgnoresEscAndClosesByClose)
     EXPECT_EQ(closeRequests, 0);
     QTest::mouseClick(window.closeButton(), Qt::LeftButton);
     EXPECT_EQ(closeRequests, 1);
+}
+
+TEST(ShownDialogs, TheTitleLineKeepsItsWholeLineForAnyProductName)
+{
+    const QString before = QStringLiteral("Removing ");
+    const QString after = QStringLiteral(" from your system...");
+    const QString longName = QStringLiteral("Fake Product With A Very Long Name").repeated(12);
+    struct Case
+    {
+        QString name;
+        bool whole;
+    };
+    for (const Case &c : {Case{QStringLiteral("Fake Product"), true}, Case{longName, false}}) {
+        // In a real run, as the run words it.
+        uninstall_test::FakeProduct product;
+        UninstallContent content = product.standardContent();
+        content.productName = ByteString(c.name.toUtf8().constData());
+        product.install(content);
+        testing_support::ScriptedMsgBox boxes(platform::forms::No); // no restore, no restart
+        boxes.answer({platform::forms::Yes});
+        testing_support::ScriptedModalRunner dialogs;
+        const uninstall_test::Outcome outcome =
+            uninstall_test::runAndClose(product, {QStringLiteral("/NOREMOVE")}, dialogs);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.title.startsWith(before + c.name.left(8)))
+            << outcome.title.toStdString();
+        EXPECT_TRUE(outcome.title.endsWith(c.name.right(8) + after)) << outcome.title.toStdString();
+        EXPECT_EQ(outcome.title == before + c.name + after, c.whole);
+
+        // As drawn: the end of the line is on the screen.
+        FailureLists failures;
+        ProgressWindow window(failures);
+        window.setTitleLine(before, c.name, after);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QLabel *label = window.titleLine();
+        const QRect box = label->contentsRect();
+        const QRect needed = label->fontMetrics().boundingRect(
+            QRect(0, 0, box.width(), 10 * box.height()), Qt::TextWordWrap, label->text());
+        EXPECT_LE(needed.height(), box.height()) << label->text().toStdString();
+        const QString picture = QDir::temp().filePath(
+            QStringLiteral("hvun-title-%1.png").arg(QCoreApplication::applicationPid()));
+        ASSERT_TRUE(label->grab()
+                        .toImage()
+                        .scaled(label->size() * 4, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                        .save(picture));
+        QProcess ocr;
+        ocr.start(QStringLiteral("tesseract"), {picture, QStringLiteral("stdout")});
+        if (!ocr.waitForFinished(30000) || ocr.exitCode() != 0) {
+            QFile::remove(picture);
+            GTEST_SKIP() << "tesseract cannot be run here";
+        }
+        const QString read = QString::fromUtf8(ocr.readAllStandardOutput()).simplified();
+        QFile::remove(picture);
+        EXPECT_TRUE(read.contains(QStringLiteral("your system"))) << read.toStdString();
+        EXPECT_TRUE(read.startsWith(QStringLiteral("Removing"))) << read.toStdString();
+    }
+}
+
+TEST(ShownDialogs, AStoreThatCannotBeReadStopsTheRunAndSaysWhy)
+{
+    // The counts' store is a pipe: the run says so, stops before removing anything, and the
+    // Details, opened with the mouse, name the file.
+    uninstall_test::FakeProduct product;
+    UninstallContent content = product.standardContent();
+    product.setSharedCount(uninstall_test::sharedLib, QStringLiteral("1"));
+    product.install(content);
+    const QString store = product.store().filePath(platform::registry::Root::LocalMachine);
+    QFile::remove(store);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(store).constData(), 0644), 0);
+    testing_support::ScriptedMsgBox boxes(platform::forms::Yes);
+
+    QString result;
+    QString details;
+    bool detailsAsked = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (QWidget *shown = shownTopLevel(QStringLiteral("detailsDialog"))) {
+            details = shown->findChild<QPlainTextEdit *>()->toPlainText();
+            QTest::mouseClick(shown->findChild<QPushButton *>(QStringLiteral("closeButton")),
+                              Qt::LeftButton);
+            return;
+        }
+        auto *window =
+            qobject_cast<ProgressWindow *>(shownTopLevel(QStringLiteral("progressWindow")));
+        if (!window || !window->closeButton()->isEnabled())
+            return;
+        if (details.isEmpty()) {
+            if (!detailsAsked)
+                QTimer::singleShot(0, window, [window] {
+                    QTest::mouseClick(window->detailsButton(), Qt::LeftButton);
+                });
+            detailsAsked = true;
+            return;
+        }
+        driver.stop();
+        result = window->resultText()->text();
+        QDir().mkpath(QStringLiteral(PELMORA_TEST_PICTURES));
+        window->grab().save(QStringLiteral(PELMORA_TEST_PICTURES "/uninstaller-store-unread.png"));
+        QTest::keyClick(window, Qt::Key_Return); // Close is the default button
+    });
+    driver.start();
+    EXPECT_EQ(runUninstaller({}, product.settings()), 2);
+    EXPECT_EQ(result, QStringLiteral("Uninstallation stopped. Nothing has been removed."));
+    const QString reason = QStringLiteral("The file %1 is a pipe, not a regular file; only a "
+                                          "regular file is read.")
+                               .arg(store);
+    EXPECT_EQ(details.toStdString(),
+              (QStringLiteral("Couldn't read following files (nothing was removed):\n") + reason
+               + QLatin1Char('\n'))
+                  .toStdString());
+    EXPECT_EQ(
+        boxes.texts().value(1).toStdString(),
+        (QStringLiteral("Couldn't read the settings store. Aborting.\n") + reason).toStdString());
+    EXPECT_TRUE(product.exists(QStringLiteral("opt/fake/readme")));
+    EXPECT_TRUE(product.exists(uninstall_test::sharedLib));
 }

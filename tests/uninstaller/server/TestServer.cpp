@@ -1,7 +1,19 @@
 // DllUnregisterServer of a shared library that the tests install and uninstall: it appends a
-// line to the file named by UNINSTALL_TEST_MARK, as proof that it was called.
+// line to the file named by UNINSTALL_TEST_MARK, as proof that it was called. Loading it at all
+// appends "loaded" to the file named by UNINSTALL_TEST_LOADED.
 #include <cstdio>
 #include <cstdlib>
+
+__attribute__((constructor)) static void markLoaded()
+{
+    const char *mark = std::getenv("UNINSTALL_TEST_LOADED");
+    if (!mark)
+        return;
+    if (std::FILE *file = std::fopen(mark, "a")) {
+        std::fputs("loaded\n", file);
+        std::fclose(file);
+    }
+}
 
 extern "C" __attribute__((visibility("default"))) int DllUnregisterServer()
 {
