@@ -227,7 +227,7 @@ TEST_F(ViewsOnScreen, AReopenedViewFillsItsWindowWhateverSizeItWasSavedAt)
 }
 
 // A view file whose ranking on Time cannot run (a value past a Long's range, 0, a percentage
-// of 500, the ranking tree's own tag as its field) opens with every Time member, as the view
+// of 500, text, the ranking tree's own tag as its field) opens with every Time member, as the view
 // without the ranking: the statement read in the Direct MDX dialog ranks nothing.
 TEST_F(ViewsOnScreen, AViewFilesRankingThatCannotRunKeepsTheWholeSet)
 {
@@ -255,6 +255,8 @@ TEST_F(ViewsOnScreen, AViewFilesRankingThatCannotRunKeepsTheWholeSet)
         {"percentage-500", 3, "500", "[Measures].[Sales]"},
         {"field-of-the-tree-root", 1, "2", "<Cubo>"},
         {"field-of-no-member", 2, "1000", "[Measures].[Profit]"},
+        {"value-of-text", 1, "abc", "[Measures].[Sales]"},
+        {"value-of-quoted-text", 1, "\"abc\"", "[Measures].[Sales]"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -49,8 +49,7 @@ void chooseByMouse(QComboBox *list, int entry, int shown = -1)
     const QRect item = popup->visualRect(list->model()->index(entry, 0));
     windowClick(popup->viewport(), item.center());
     EXPECT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }, 2000));
-    EXPECT_EQ(list->currentIndex(), shown < 0 ? entry : shown)
-        << list->objectName().toStdString();
+    EXPECT_EQ(list->currentIndex(), shown < 0 ? entry : shown) << list->objectName().toStdString();
     EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
@@ -255,7 +254,7 @@ TEST_F(ShownDimensionOptions, ValuesNoRankingRunsWithAreRefusedOnOk)
         // The level count first: past a Long's range it could not be stored.
         typeOver(f->txtElementosNivel, "99999999999");
         windowClick(f->cmdPareto);
-        EXPECT_EQ(boxes.texts().value(0), "The hierarchy level must be a value grater than one");
+        EXPECT_EQ(boxes.texts().value(0), "The hierarchy level must be between 1 and 2147483647");
         EXPECT_EQ(f->TabOne1->currentTab(), 0);
         typeOver(f->txtElementosNivel, "1");
 
@@ -267,7 +266,8 @@ TEST_F(ShownDimensionOptions, ValuesNoRankingRunsWithAreRefusedOnOk)
             const char *value;
             const char *message;
         } cases[] = {
-            {"past a Long", 1, "99999999999", "The option's value must be greater than zero"},
+            {"past a Long", 1, "99999999999",
+             "The option's value must be between 1 and 2147483647"},
             {"zero", 2, "0", "The option's value must be greater than zero"},
             {"percentage of 500", 3, "500", "The percentage's value must be between 1 and 100"},
             {"percentage past a Long", 3, "99999999999",
