@@ -483,3 +483,64 @@ TEST_F(ViewsOnScreen, AMinimisedViewChosenFromTheWindowMenuIsRestored)
     keepPicture(*main, "first-view-restored-from-the-window-menu");
     EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
 }
+
+// Three views, the first made active and then cascaded from the Window menu with the mouse:
+// every view's title bar is in sight (the window found under each of its corners is that
+// view's own) and the first view is still the active one.
+TEST_F(ViewsOnScreen, CascadeKeepsEveryTitleBarInSight)
+{
+    auto main = start({m_cube});
+    ASSERT_NE(shown(*main, 0), nullptr);
+    for (int view = 1; view < 3; ++view) {
+        whenShown([this](QWidget &chooser) {
+            whenShown([this](QWidget &files) {
+                typeInto(files, m_cube);
+                pressKey(files, Qt::Key_Return);
+            });
+            clickOn(chooser.findChild<QPushButton *>("cmdCubo"));
+        });
+        trigger(*main, "mnuFileOpen");
+        ASSERT_EQ(main->childWindows().size(), view + 1);
+        ASSERT_NE(shown(*main, view), nullptr);
+    }
+    QList<QMdiSubWindow *> subs;
+    for (frmPelmoraXpalOmrf *child : main->childWindows()) {
+        child->setWindowTitle(QStringLiteral("View %1").arg(subs.size() + 1));
+        subs.append(qobject_cast<QMdiSubWindow *>(child->parentWidget()));
+    }
+    // The first view chosen in the Window menu, then Cascade there, each with the mouse.
+    QWidget *viewport = main->mdiArea->viewport();
+    QMenuBar *bar = main->menuBar();
+    QMenu *window = main->menu("mnuWindow");
+    ASSERT_NE(window, nullptr);
+    const auto choose = [&](const char *name) {
+        testing_support::mouseClick(bar, bar->actionGeometry(window->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }, 3000));
+        QAction *entry = main->findChild<QAction *>(name);
+        ASSERT_NE(entry, nullptr) << name;
+        testing_support::mouseClick(window, window->actionGeometry(entry).center());
+        QTest::qWait(300);
+    };
+    choose("mnuWindowList1");
+    ASSERT_EQ(main->mdiArea->activeSubWindow(), subs[0]);
+    keepPicture(*main, "three-views-first-active");
+    choose("mnuWindowCascade");
+    keepPicture(*main, "cascaded-first-view-active");
+
+    EXPECT_EQ(main->mdiArea->activeSubWindow(), subs[0]);
+    for (QMdiSubWindow *sub : subs) {
+        SCOPED_TRACE(sub->windowTitle().toStdString());
+        EXPECT_TRUE(viewport->rect().contains(sub->geometry())) << sub->x() << "," << sub->y();
+        const int title = sub->widget()->geometry().top();
+        // Inside the frame's rounded corners.
+        const QRect titleBar = QRect(sub->pos(), QSize(sub->width(), title)).adjusted(4, 4, -4, -1);
+        for (const QPoint corner : {titleBar.topLeft(), titleBar.topRight(), titleBar.bottomLeft(),
+                                    titleBar.bottomRight(), titleBar.center()}) {
+            QWidget *found = viewport->childAt(corner);
+            while (found && !qobject_cast<QMdiSubWindow *>(found))
+                found = found->parentWidget();
+            EXPECT_EQ(found, sub) << corner.x() << "," << corner.y();
+        }
+    }
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
+}
