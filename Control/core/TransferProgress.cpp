@@ -2,6 +2,7 @@
 
 #include "Control/core/FormParts.h"
 #include "platform/automation/Download.h"
+#include "platform/forms/InputHold.h"
 #include "platform/runtime/CallWait.h"
 #include "platform/runtime/TransferBounds.h"
 
@@ -133,8 +134,10 @@ DownloadWait::DownloadWait(Download &download, int languageId, QWidget *owner, i
 
 namespace {
 
-// The program's presenter of server calls: each call that lasts a second gets its window;
-// once that is up the call takes input (the window, being modal, keeps it from the rest).
+// The program's presenter of server calls. From its first moment a call holds the user's
+// input (platform::forms::InputHold), to be delivered once it has ended, after Cancel too; a
+// call that lasts a second gets its window, which alone takes input then (being modal, it
+// keeps it from the rest): Escape pressed for the wait before the window came cancels it.
 class ServerWaitPresenter : public CallWait::Presenter
 {
 public:
@@ -146,7 +149,9 @@ public:
     {
         const int language = languageId;
         CallWait *call = &wait;
-        m_waits[call] = std::make_unique<DelayedProgress>(
+        auto presented = std::make_unique<Presented>();
+        platform::forms::InputHold *hold = &presented->hold;
+        presented->progress = std::make_unique<DelayedProgress>(
             QApplication::activeWindow(), 1000,
             [call, language](QWidget *parent) {
                 auto *window = new TransferProgress(language, call->what(), parent,
@@ -155,21 +160,33 @@ public:
                 QObject::connect(window, &QDialog::rejected, window, [call] { call->cancel(); });
                 return window;
             },
-            [call](TransferProgress &) { call->setAcceptsInput(true); });
+            [hold](TransferProgress &window) {
+                hold->admit(&window);
+                if (platform::forms::InputHold::takeKey(Qt::Key_Escape))
+                    window.reject();
+            });
+        m_waits[call] = std::move(presented);
+        // The hold keeps the input from the rest of the program from now on.
+        wait.setAcceptsInput(true);
     }
 
     void progressed(CallWait &wait) override
     {
         const auto found = m_waits.find(&wait);
-        if (found != m_waits.end() && found->second->window())
-            found->second->window()->showBytes(wait.bytes(), -1);
+        if (found != m_waits.end() && found->second->progress->window())
+            found->second->progress->window()->showBytes(wait.bytes(), -1);
     }
 
     // The call has left its event loop: the window's own signals (Cancel) have returned.
     void ended(CallWait &wait) override { m_waits.erase(&wait); }
 
 private:
-    std::map<CallWait *, std::unique_ptr<DelayedProgress>> m_waits;
+    struct Presented
+    {
+        platform::forms::InputHold hold;
+        std::unique_ptr<DelayedProgress> progress;
+    };
+    std::map<CallWait *, std::unique_ptr<Presented>> m_waits;
 };
 
 } // namespace

@@ -78,7 +78,8 @@ private:
     DelayedProgress m_progress;
 };
 
-// Shows every call to a server that lasts more than a second (platform::runtime::CallWait) in
-// a TransferProgress of its own, whose Cancel cancels the call. Installed once per process;
+// Holds the user's input during every call to a server (platform::runtime::CallWait), to be
+// delivered after it, and shows a call that lasts more than a second in a TransferProgress of
+// its own, whose Cancel (or Escape, pressed before or after it came) cancels the call. Installed once per process;
 // the language is the one of the control that installed it last.
 void installServerWait(int languageId);
