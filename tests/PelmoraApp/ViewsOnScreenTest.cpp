@@ -2,7 +2,8 @@
 // mouse and the keys: a view fills its window whatever size it was saved at, a ranking a view
 // file holds that cannot run keeps the whole set, a view saved not interactive runs its own
 // statement again, a dimension with a level's nodes moved to the header stands on one member,
-// and a minimised view chosen from the Window menu comes back.
+// a minimised view chosen from the Window menu comes back, Cascade keeps every title bar in
+// sight, and a statement not built from the layout shows no header.
 #include "Control/core/PelmoraC02.h"
 #include "Control/settings/ViewFileFormat.h"
 #include "PelmoraApp/Settings.h"
