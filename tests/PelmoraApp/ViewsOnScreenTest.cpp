@@ -225,6 +225,40 @@ protected:
         return {shown, expected};
     }
 
+    // Another view of the cube, opened with File > Open and the chooser's cube button; answers
+    // its control once it shows its result.
+    PelmoraC02 *openAnotherView(frmMain &main)
+    {
+        whenShown([this](QWidget &chooser) {
+            whenShown([this](QWidget &files) {
+                typeInto(files, m_cube);
+                pressKey(files, Qt::Key_Return);
+            });
+            clickOn(chooser.findChild<QPushButton *>("cmdCubo"));
+        });
+        const qsizetype before = main.childWindows().size();
+        trigger(main, "mnuFileOpen");
+        EXPECT_EQ(main.childWindows().size(), before + 1);
+        return shown(main, int(before));
+    }
+
+    // The Window menu opened with a click on its title, and its entry `name` clicked. A picture
+    // of the open menu is kept under `picture` when given.
+    void chooseInWindowMenu(frmMain &main, const char *name, const QString &picture = {})
+    {
+        QMenuBar *bar = main.menuBar();
+        QMenu *window = main.menu("mnuWindow");
+        ASSERT_NE(window, nullptr);
+        testing_support::mouseClick(bar, bar->actionGeometry(window->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }, 3000));
+        QAction *entry = main.findChild<QAction *>(name);
+        ASSERT_NE(entry, nullptr) << name;
+        if (!picture.isEmpty())
+            keepPicture(*window, picture);
+        testing_support::mouseClick(window, window->actionGeometry(entry).center());
+        QTest::qWait(300);
+    }
+
     void keepPicture(QWidget &window, const QString &name)
     {
         QCoreApplication::processEvents();
@@ -539,16 +573,7 @@ TEST_F(ViewsOnScreen, AMinimisedViewChosenFromTheWindowMenuIsRestored)
 {
     auto main = start({m_cube});
     ASSERT_NE(shown(*main, 0), nullptr);
-    whenShown([this](QWidget &chooser) {
-        whenShown([this](QWidget &files) {
-            typeInto(files, m_cube);
-            pressKey(files, Qt::Key_Return);
-        });
-        clickOn(chooser.findChild<QPushButton *>("cmdCubo"));
-    });
-    trigger(*main, "mnuFileOpen");
-    ASSERT_EQ(main->childWindows().size(), 2);
-    ASSERT_NE(shown(*main, 1), nullptr);
+    ASSERT_NE(openAnotherView(*main), nullptr);
     frmPelmoraXpalOmrf *first = main->childWindows()[0];
     auto *sub = qobject_cast<QMdiSubWindow *>(first->parentWidget());
     const QSize before = sub->size();
@@ -558,16 +583,7 @@ TEST_F(ViewsOnScreen, AMinimisedViewChosenFromTheWindowMenuIsRestored)
     keepPicture(*main, "first-view-minimised");
 
     // The menu opened with a click on its title, the view's entry clicked in it.
-    QMenuBar *bar = main->menuBar();
-    QMenu *window = main->menu("mnuWindow");
-    ASSERT_NE(window, nullptr);
-    testing_support::mouseClick(bar, bar->actionGeometry(window->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }, 3000));
-    QAction *entry = main->findChild<QAction *>("mnuWindowList1");
-    ASSERT_NE(entry, nullptr);
-    keepPicture(*window, "window-menu");
-    testing_support::mouseClick(window, window->actionGeometry(entry).center());
-    QTest::qWait(300);
+    chooseInWindowMenu(*main, "mnuWindowList1", "window-menu");
     EXPECT_FALSE(sub->isMinimized());
     EXPECT_EQ(sub->size(), before);
     EXPECT_EQ(main->mdiArea->activeSubWindow(), sub);
@@ -583,18 +599,8 @@ TEST_F(ViewsOnScreen, CascadeKeepsEveryTitleBarInSight)
 {
     auto main = start({m_cube});
     ASSERT_NE(shown(*main, 0), nullptr);
-    for (int view = 1; view < 3; ++view) {
-        whenShown([this](QWidget &chooser) {
-            whenShown([this](QWidget &files) {
-                typeInto(files, m_cube);
-                pressKey(files, Qt::Key_Return);
-            });
-            clickOn(chooser.findChild<QPushButton *>("cmdCubo"));
-        });
-        trigger(*main, "mnuFileOpen");
-        ASSERT_EQ(main->childWindows().size(), view + 1);
-        ASSERT_NE(shown(*main, view), nullptr);
-    }
+    for (int view = 1; view < 3; ++view)
+        ASSERT_NE(openAnotherView(*main), nullptr);
     QList<QMdiSubWindow *> subs;
     for (frmPelmoraXpalOmrf *child : main->childWindows()) {
         child->setWindowTitle(QStringLiteral("View %1").arg(subs.size() + 1));
@@ -602,21 +608,10 @@ TEST_F(ViewsOnScreen, CascadeKeepsEveryTitleBarInSight)
     }
     // The first view chosen in the Window menu, then Cascade there, each with the mouse.
     QWidget *viewport = main->mdiArea->viewport();
-    QMenuBar *bar = main->menuBar();
-    QMenu *window = main->menu("mnuWindow");
-    ASSERT_NE(window, nullptr);
-    const auto choose = [&](const char *name) {
-        testing_support::mouseClick(bar, bar->actionGeometry(window->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }, 3000));
-        QAction *entry = main->findChild<QAction *>(name);
-        ASSERT_NE(entry, nullptr) << name;
-        testing_support::mouseClick(window, window->actionGeometry(entry).center());
-        QTest::qWait(300);
-    };
-    choose("mnuWindowList1");
+    chooseInWindowMenu(*main, "mnuWindowList1");
     ASSERT_EQ(main->mdiArea->activeSubWindow(), subs[0]);
     keepPicture(*main, "three-views-first-active");
-    choose("mnuWindowCascade");
+    chooseInWindowMenu(*main, "mnuWindowCascade");
     keepPicture(*main, "cascaded-first-view-active");
 
     EXPECT_EQ(main->mdiArea->activeSubWindow(), subs[0]);
