@@ -191,8 +191,8 @@ void PelmoraC02::MDXExe(const QString &s)
             cellset = std::move(next);
         }
         // The pointer stays the hourglass until MDXExecute has painted.
-        platform::forms::msgBox(QStringLiteral("MDXExe: ") + pelmora::errorDescription(error) + crlf
-                                    + QStringLiteral("MDX: ") + s,
+        platform::forms::msgBox(QStringLiteral("MDXExe: ") + pelmora::errorDescription(error)
+                                    + crlf + QStringLiteral("MDX: ") + s,
                                 platform::forms::OkOnly);
     }
 }

@@ -91,19 +91,11 @@ bool namesLevel(const CubeAccess &cube, int d, const QString &key)
     return false;
 }
 
-// The unique name of the top member of the cube's dimension d, as a statement writes it.
-QString topMemberName(const CubeAccess &cube, int d)
+// The top member of the cube's dimension d: the first member of its first hierarchy's top
+// level.
+Member topMember(const CubeAccess &cube, int d)
 {
-    return mdxUniqueName(cube()
-                             .dimensions()
-                             .item(d)
-                             .hierarchies()
-                             .item(0)
-                             .levels()
-                             .item(0)
-                             .members()
-                             .item(0)
-                             .uniqueName());
+    return cube().dimensions().item(d).hierarchies().item(0).levels().item(0).members().item(0);
 }
 
 // The members of the level `level` under `under` (a member as a statement writes it).
@@ -121,7 +113,8 @@ QString elementSet(const LayoutState &layout, const CubeAccess &cube, int d)
     // member, or under the top member when the start is a level.
     if (record.jerarquia >= 0 && record.jerarquia <= 5 && !record.padreLlave.isEmpty()) {
         const bool startIsLevel = namesLevel(cube, d, startKey(record));
-        const QString under = startIsLevel ? topMemberName(cube, d) : startMember(record);
+        const QString under =
+            startIsLevel ? mdxUniqueName(topMember(cube, d).uniqueName()) : startMember(record);
         if (record.jerarquia == 1) {
             QStringList items;
             for (const QString &key : record.padreLlave) {
@@ -173,8 +166,7 @@ DimensionLookup dimensionLookupOf(const CubeAccess &cube)
 {
     DimensionLookup lookup;
     lookup.topMember = [cube](int i) {
-        const Member top =
-            cube().dimensions().item(i).hierarchies().item(0).levels().item(0).members().item(0);
+        const Member top = topMember(cube, i);
         return std::pair(top.uniqueName(), top.name());
     };
     lookup.isLevel = [cube](int i, const QString &key) { return namesLevel(cube, i, key); };
@@ -243,14 +235,16 @@ QString drillDownDimension(const LayoutState &layout, const CubeAccess &cube, in
     // Likewise a ranking that cannot run (from a view file: no field or one that names no
     // member of the cube, no known kind, a value of 0 or past its range, a percentage past 100)
     // would empty the axis or fail every query: the set then keeps all its elements.
-    const bool ranked = rankingUsable(record.opcionTipo, record.opcionValor, record.opcionCampo)
-                        && !cube().findMember(record.opcionCampo).isNull();
+    const bool ranked =
+        rankingUsable(record.opcionTipo, record.opcionValor, record.opcionCampo)
+        && !cube().findMember(record.opcionCampo).isNull();
     QString s;
     if (ordered)
         s += QStringLiteral("Order(");
     if (ranked) {
-        static constexpr QLatin1StringView kinds[] = {
-            QLatin1StringView("Count("), QLatin1StringView("Sum("), QLatin1StringView("Percent(")};
+        static constexpr QLatin1StringView kinds[] = {QLatin1StringView("Count("),
+                                                       QLatin1StringView("Sum("),
+                                                       QLatin1StringView("Percent(")};
         s += record.opcionTipoReg != 0 ? QStringLiteral("Bottom") : QStringLiteral("Top");
         s += kinds[record.opcionTipo - 1];
     }
