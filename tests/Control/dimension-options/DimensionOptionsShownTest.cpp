@@ -49,7 +49,8 @@ void chooseByMouse(QComboBox *list, int entry, int shown = -1)
     const QRect item = popup->visualRect(list->model()->index(entry, 0));
     windowClick(popup->viewport(), item.center());
     EXPECT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }, 2000));
-    EXPECT_EQ(list->currentIndex(), shown < 0 ? entry : shown) << list->objectName().toStdString();
+    EXPECT_EQ(list->currentIndex(), shown < 0 ? entry : shown)
+        << list->objectName().toStdString();
     EXPECT_EQ(QApplication::focusWidget(), list);
 }
 

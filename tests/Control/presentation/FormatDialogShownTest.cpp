@@ -278,7 +278,7 @@ TEST_F(FormatDialogOnScreen, TheTitlesGridFitsANewTitleFont)
             dialog->setCurrentFont(font);
             testing_support::pressKey(fonts, Qt::Key_Return);
         });
-        clickEntry(f->lstFont, 1);                                   // "Title font"
+        clickEntry(f->lstFont, 1); // "Title font"
         mouseClick(f->chkSave, QPoint(6, f->chkSave->height() / 2)); // not the default
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
