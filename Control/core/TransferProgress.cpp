@@ -25,6 +25,15 @@ namespace {
 
 constexpr int addressWidth = 420;
 
+// A wait's window, once on screen, takes the input the hold keeps from the rest of the
+// program; an Escape pressed for the wait before the window came cancels it.
+void serveWaitWindow(platform::forms::InputHold &hold, TransferProgress &window)
+{
+    hold.admit(&window);
+    if (platform::forms::InputHold::takeKey(Qt::Key_Escape))
+        window.reject();
+}
+
 } // namespace
 
 TransferProgress::TransferProgress(int languageId, const QString &address, QWidget *parent,
@@ -129,7 +138,8 @@ DownloadWait::DownloadWait(Download &download, int languageId, QWidget *owner, i
                            &TransferProgress::showBytes);
           QObject::connect(window, &QDialog::rejected, m_download, &Download::cancel);
           return window;
-      })
+      },
+      [this](TransferProgress &window) { serveWaitWindow(m_hold, window); })
 {}
 
 namespace {
@@ -160,11 +170,7 @@ public:
                 QObject::connect(window, &QDialog::rejected, window, [call] { call->cancel(); });
                 return window;
             },
-            [hold](TransferProgress &window) {
-                hold->admit(&window);
-                if (platform::forms::InputHold::takeKey(Qt::Key_Escape))
-                    window.reject();
-            });
+            [hold](TransferProgress &window) { serveWaitWindow(*hold, window); });
         m_waits[call] = std::move(presented);
         // The hold keeps the input from the rest of the program from now on.
         wait.setAcceptsInput(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/forms/InputHold.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -64,7 +66,9 @@ private:
 };
 
 // Shows the progress of a running download once it has lasted `delayMs`, keeps it up to date,
-// and cancels the download when the user cancels the window.
+// and cancels the download when the user cancels the window. The user's input meanwhile is
+// held, to be delivered once the wait has ended (platform::forms::InputHold); only the window
+// takes input, and an Escape pressed before it came cancels it.
 class DownloadWait
 {
 public:
@@ -74,6 +78,7 @@ public:
     TransferProgress *window() const { return m_progress.window(); }
 
 private:
+    platform::forms::InputHold m_hold;
     QPointer<platform::automation::Download> m_download;
     DelayedProgress m_progress;
 };
