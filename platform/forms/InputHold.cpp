@@ -40,7 +40,6 @@ class Holder : public QObject
 public:
     explicit Holder(QObject *parent) : QObject(parent)
     {
-        m_retry.setInterval(100);
         connect(&m_retry, &QTimer::timeout, this, [this] { deliver(); });
     }
 
@@ -197,7 +196,7 @@ private:
             m_delivering = nullptr;
         }
         if (!m_held.empty() && m_holds.empty())
-            m_retry.start();
+            m_retry.start(100);
     }
 
     std::vector<Hold> m_holds;
