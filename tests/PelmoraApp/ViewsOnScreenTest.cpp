@@ -138,6 +138,24 @@ protected:
         });
     }
 
+    // `statement` typed over the one the Direct MDX dialog shows, and run with its Execute
+    // button (shown in a view that is not interactive).
+    static void runInDirectMdx(frmMain &main, const QString &statement)
+    {
+        whenShown([&statement](QWidget &dialog) {
+            auto *edit = dialog.findChild<platform::widgets::MdxEdit *>();
+            ASSERT_NE(edit, nullptr);
+            clickOn(edit);
+            pressKey(dialog, Qt::Key_A, Qt::ControlModifier);
+            typeInto(dialog, statement);
+            auto *run = dialog.findChild<QPushButton *>("cmdEjecutar");
+            ASSERT_NE(run, nullptr);
+            ASSERT_TRUE(run->isVisible());
+            clickOn(run);
+        });
+        trigger(main, "mnuActionsMDXDirect");
+    }
+
     // The statement the view shows in its Direct MDX dialog, read there; the dialog is closed
     // with Escape.
     static QString statementShown(frmMain &main)
@@ -412,18 +430,7 @@ TEST_F(ViewsOnScreen, AViewSavedNotInteractiveRunsItsStatementAgain)
         ASSERT_NE(control, nullptr);
         trigger(*main, "mnuActionsInteractive");
         ASSERT_FALSE(control->interactive());
-        whenShown([&typed](QWidget &dialog) {
-            auto *edit = dialog.findChild<platform::widgets::MdxEdit *>();
-            ASSERT_NE(edit, nullptr);
-            clickOn(edit);
-            pressKey(dialog, Qt::Key_A, Qt::ControlModifier);
-            typeInto(dialog, typed);
-            auto *run = dialog.findChild<QPushButton *>("cmdEjecutar");
-            ASSERT_NE(run, nullptr);
-            ASSERT_TRUE(run->isVisible());
-            clickOn(run);
-        });
-        trigger(*main, "mnuActionsMDXDirect");
+        runInDirectMdx(*main, typed);
         ASSERT_EQ(control->queryState.currentMDX, typed);
         figures = gridRows(*control->grdResults);
         ASSERT_GT(figures.size(), 3);
@@ -703,15 +710,7 @@ TEST_F(ViewsOnScreen, AStatementNotBuiltFromTheLayoutShowsNoHeader)
     // Not interactive, the statement typed and run in Direct MDX.
     trigger(*main, "mnuActionsInteractive");
     ASSERT_FALSE(control->interactive());
-    whenShown([&typed](QWidget &dialog) {
-        auto *edit = dialog.findChild<platform::widgets::MdxEdit *>();
-        ASSERT_NE(edit, nullptr);
-        clickOn(edit);
-        pressKey(dialog, Qt::Key_A, Qt::ControlModifier);
-        typeInto(dialog, typed);
-        clickOn(dialog.findChild<QPushButton *>("cmdEjecutar"));
-    });
-    trigger(*main, "mnuActionsMDXDirect");
+    runInDirectMdx(*main, typed);
     expectNoHeader("direct-mdx-no-header");
     EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
 }
