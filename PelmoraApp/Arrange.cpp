@@ -85,4 +85,20 @@ QPoint cascadePlace(const QRect &area, const QSize &size, int index, int step)
     return area.topLeft() + QPoint(k * step, k * step);
 }
 
+QList<QRect> cascade(const QRect &area, const QList<QSize> &sizes, int step, const QSize &least)
+{
+    QList<QRect> result;
+    const int room = std::min(area.width() - least.width(), area.height() - least.height());
+    const int places = step > 0 ? std::max(0, room) / step + 1 : 1;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        const int k = int(i % places);
+        const QPoint at = area.topLeft() + QPoint(k * step, k * step);
+        const QSize fits(
+            std::max(least.width(), std::min(sizes[i].width(), area.right() + 1 - at.x())),
+            std::max(least.height(), std::min(sizes[i].height(), area.bottom() + 1 - at.y())));
+        result.append(QRect(at, fits));
+    }
+    return result;
+}
+
 } // namespace pelmoraapp

@@ -28,4 +28,10 @@ QRect areaAboveIcons(const QRect &area, const QList<QSize> &sizes);
 // right or bottom edge. A window larger than the area opens at its top-left.
 QPoint cascadePlace(const QRect &area, const QSize &size, int index, int step);
 
+// The windows of these sizes cascaded in list order: each `step` pixels right of and below the
+// one before, from the area's top-left, each cut to the area's right and bottom edges but never
+// below `least`; back at the top-left when a window would have less room than `least`. Stacked
+// in list order (the last in front), every title bar `step` high stays in sight.
+QList<QRect> cascade(const QRect &area, const QList<QSize> &sizes, int step, const QSize &least);
+
 } // namespace pelmoraapp

@@ -249,6 +249,14 @@ void frmMain::sizeNewViews()
     }
 }
 
+int frmMain::titleBarStep(const QMdiSubWindow &sub)
+{
+    // The style's title bar height leaves out the frame's edge above it; the view's place
+    // inside its window is below both.
+    const int title = sub.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &sub);
+    return std::max(title, sub.widget() ? sub.widget()->geometry().top() : 0);
+}
+
 void frmMain::placeNewView(QMdiSubWindow *sub)
 {
     if (sub->isMinimized())
@@ -261,7 +269,7 @@ void frmMain::placeNewView(QMdiSubWindow *sub)
         sub->resize(sub->sizeHint());
     }
     // Cascaded from the workspace's top-left by a title bar's height, inside what is visible.
-    const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    const int step = titleBarStep(*sub);
     const int others = int(mdiArea->subWindowList().size()) - 1;
     sub->move(cascadePlace(mdiArea->viewport()->rect(), sub->size(), others, step));
     if (maximised)
@@ -598,9 +606,31 @@ void frmMain::arrange(Arrangement arrangement)
         iconSizes.append(sub->size());
 
     switch (arrangement) {
-    case Arrangement::Cascade:
-        mdiArea->cascadeSubWindows();
+    case Arrangement::Cascade: {
+        // In the order of the Window menu, the active view last: it stays active and in front,
+        // and each window in front of the one before leaves that one's title bar in sight.
+        QMdiSubWindow *active = mdiArea->activeSubWindow();
+        if (open.removeOne(active))
+            open.append(active);
+        QList<QSize> sizes;
+        for (QMdiSubWindow *sub : open) {
+            if (sub->isMaximized())
+                sub->showNormal();
+            // Each at the size it opened at, as new views are.
+            sizes.append(sub->sizeHint());
+        }
+        const int step = open.isEmpty() ? 0 : titleBarStep(*open.first());
+        const QSize least = open.isEmpty() ? QSize() : open.first()->minimumSizeHint();
+        const QList<QRect> places =
+            cascade(areaAboveIcons(area, iconSizes), sizes, step, least.expandedTo({160, 120}));
+        for (qsizetype i = 0; i < open.size(); ++i) {
+            open[i]->setGeometry(places[i]);
+            open[i]->raise();
+        }
+        if (active)
+            mdiArea->setActiveSubWindow(active);
         return;
+    }
     case Arrangement::TileHorizontal:
     case Arrangement::TileVertical: {
         const QRect room = areaAboveIcons(area, iconSizes);

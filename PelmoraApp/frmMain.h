@@ -120,6 +120,8 @@ private:
     void sizeNewViews();
     // Moves a view just opened inside the visible workspace, cascaded after the others.
     void placeNewView(QMdiSubWindow *sub);
+    // The height a cascade steps by: the title bar of the window with the frame above it.
+    static int titleBarStep(const QMdiSubWindow &sub);
 
     void openWindow();
     void showAboutWithoutWindow();

@@ -170,7 +170,12 @@ bool PelmoraC02::viewConnect()
             connState.numCube = 0;
         }
         // The view's own title stays.
-        return doOpenCube();
+        if (!doOpenCube())
+            return false;
+        // A header record the file left holding a level or a set stands on one member, also
+        // when the view runs a statement of its own and builds none yet.
+        headerOnOneMember();
+        return true;
     });
 }
 

@@ -36,7 +36,7 @@ bool PelmoraC02::genSelect()
         const QString rows = r > 0 ? drillDown(pelmora::Rows) : QString();
         const QString s =
             pelmora::selectStatement(c, columns, r, rows, openParams.openCube, genWhere());
-        return MDXExecute(s);
+        return runStatement(s, true);
     });
     // The statement's run resets the pointer; a control without a cube runs none.
     setMousePointer(platform::forms::DefaultPointer);
@@ -56,18 +56,23 @@ bool PelmoraC02::openingQuery(const QString &fixed)
     // A fixed statement makes the view a report: no gestures, no layout commands.
     controlFlags.Interactive = false;
     showLayoutButtons(false);
-    grdTitulos->setVisible(false);
     return true;
+}
+
+void PelmoraC02::headerOnOneMember()
+{
+    // Without an open cube no top member is read and the records stay as they are.
+    pelmora::passOver([this] {
+        pelmora::headerOnOneMember(layoutState, pelmora::dimensionLookupOf(openCubeOf(connState)));
+    });
 }
 
 QString PelmoraC02::genWhere()
 {
     return trapped(QStringLiteral("genWhere: "), [&] {
         // A header record may hold a level or a set (a view file's, say): it stands on one
-        // member. Without an open cube no top member is read and the record stays as it is.
-        pelmora::passOver([this] {
-            pelmora::headerOnOneMember(layoutState, pelmora::topMemberOf(openCubeOf(connState)));
-        });
+        // member.
+        headerOnOneMember();
         return pelmora::genWhere(layoutState);
     });
 }
@@ -94,6 +99,26 @@ QString PelmoraC02::bringLevelName(int d, int n)
 
 bool PelmoraC02::MDXExecute(const QString &strSource)
 {
+    return runStatement(strSource, false);
+}
+
+void PelmoraC02::showStatementSource(bool fromLayout)
+{
+    m_statementFromLayout = fromLayout;
+    // The layout's header is the filter of the layout's statement only: over the result of any
+    // other statement it would name members that statement does not slice on. It is hidden
+    // then, and comes back with the next statement built from the layout.
+    if (!fromLayout && !grdTitulos->isHidden()) {
+        grdTitulos->setVisible(false);
+        m_headerHiddenForStatement = true;
+    } else if (fromLayout && m_headerHiddenForStatement) {
+        grdTitulos->setVisible(true);
+        m_headerHiddenForStatement = false;
+    }
+}
+
+bool PelmoraC02::runStatement(const QString &strSource, bool fromLayout)
+{
     // A statement that arrives while a web address downloads is ignored.
     if (connState.waitingForDownload)
         return false;
@@ -105,6 +130,7 @@ bool PelmoraC02::MDXExecute(const QString &strSource)
             setMousePointer(platform::forms::DefaultPointer);
             return false;
         }
+        showStatementSource(fromLayout);
     } catch (...) {
         platform::forms::msgBox(QStringLiteral("MDXExecute: ")
                                     + pelmora::errorDescription(std::current_exception()) + crlf

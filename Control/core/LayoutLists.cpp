@@ -23,28 +23,29 @@ AxisLists axisListsOf(const LayoutState &layout, const QStringList &names)
     return lists;
 }
 
-void holdOneMember(LayoutState &layout, int i, const TopMember &topMember)
+void holdOneMember(LayoutState &layout, int i, const DimensionLookup &cube)
 {
     OrderDim &d = orderDimAt(layout, i);
-    const bool levels = d.jerarquia == 6 || d.padreLlave.isEmpty();
+    const bool levels =
+        d.jerarquia == 6 || d.padreLlave.isEmpty() || cube.isLevel(i, d.padreLlave.first());
     if (!levels && d.padreLlave.size() == 1)
         return;
     const auto [name, caption] =
-        levels ? topMember(i) : std::pair(d.padreLlave.first(), d.padreTexto.value(0));
+        levels ? cube.topMember(i) : std::pair(d.padreLlave.first(), d.padreTexto.value(0));
     d.padreLlave = QStringList{name};
     d.padreTexto = QStringList{caption};
     d.jerarquia = 7;
 }
 
-void headerOnOneMember(LayoutState &layout, const TopMember &topMember)
+void headerOnOneMember(LayoutState &layout, const DimensionLookup &cube)
 {
     for (int i = 0; i < layout.NumDims; ++i) {
         if (orderDimAt(layout, i).lugar == Slicer)
-            holdOneMember(layout, i, topMember);
+            holdOneMember(layout, i, cube);
     }
 }
 
-void applyAxisLists(LayoutState &layout, const AxisLists &lists, const TopMember &topMember)
+void applyAxisLists(LayoutState &layout, const AxisLists &lists, const DimensionLookup &cube)
 {
     for (int lugar = Slicer; lugar <= Rows; ++lugar) {
         const QStringList &list = lists[size_t(lugar)];
@@ -54,7 +55,7 @@ void applyAxisLists(LayoutState &layout, const AxisLists &lists, const TopMember
                 if (d.nombre != list[k])
                     continue;
                 if (d.lugar != lugar && lugar == Slicer) {
-                    holdOneMember(layout, i, topMember);
+                    holdOneMember(layout, i, cube);
                     d.jerarquia = 7;
                 } else if (d.lugar == Slicer && lugar != Slicer)
                     d.jerarquia = 0;

@@ -4,6 +4,8 @@
 #include "platform/olap/UniqueName.h"
 #include "platform/runtime/Error.h"
 
+#include <optional>
+
 namespace pelmora {
 
 namespace {
@@ -66,10 +68,64 @@ int levelHolding(const Hierarchy &hierarchy, const QString &uniqueName)
     return 0;
 }
 
+// Whether `key` names a level of the cube's dimension d. Without a cube to read it names none:
+// a set that needs no name of the cube is still written.
+bool namesLevel(const CubeAccess &cube, int d, const QString &key)
+{
+    std::optional<platform::olap::Dimensions> dimensions;
+    try {
+        dimensions.emplace(cube().dimensions());
+    } catch (const platform::Error &) {
+        return false;
+    }
+    if (d < 0 || d >= dimensions->count())
+        return false;
+    const platform::olap::Hierarchies hierarchies = dimensions->item(d).hierarchies();
+    for (int h = 0; h < hierarchies.count(); ++h) {
+        const Levels levels = hierarchies.item(h).levels();
+        for (int l = 0; l < levels.count(); ++l) {
+            if (levels.item(l).uniqueName().compare(key, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The top member of the cube's dimension d: the first member of its first hierarchy's top
+// level.
+Member topMember(const CubeAccess &cube, int d)
+{
+    return cube().dimensions().item(d).hierarchies().item(0).levels().item(0).members().item(0);
+}
+
+// The members of the level `level` under `under` (a member as a statement writes it).
+QString levelMembers(const QString &under, const QString &level)
+{
+    return QStringLiteral("Descendants(") + under + QStringLiteral(", ") + mdxUniqueName(level)
+           + QLatin1Char(')');
+}
+
 // The set that the record's element type stands for.
 QString elementSet(const LayoutState &layout, const CubeAccess &cube, int d)
 {
     const OrderDim &record = orderDimAt(layout, d);
+    // A level held where a member is meant reads as that level's members: under the start
+    // member, or under the top member when the start is a level.
+    if (record.jerarquia >= 0 && record.jerarquia <= 5 && !record.padreLlave.isEmpty()) {
+        const bool startIsLevel = namesLevel(cube, d, startKey(record));
+        const QString under =
+            startIsLevel ? mdxUniqueName(topMember(cube, d).uniqueName()) : startMember(record);
+        if (record.jerarquia == 1) {
+            QStringList items;
+            for (const QString &key : record.padreLlave) {
+                items.append(namesLevel(cube, d, key) ? levelMembers(under, key)
+                                                      : mdxUniqueName(key));
+            }
+            return QLatin1Char('{') + items.join(QStringLiteral(", ")) + QLatin1Char('}');
+        }
+        if (startIsLevel)
+            return levelMembers(under, startKey(record));
+    }
     const auto descendants = [&](int levels, const QString &flag) {
         QString text = QStringLiteral("Descendants(") + startMember(record) + QStringLiteral(", ")
                        + bringLevelName(layout, cube, d, levels);
@@ -106,13 +162,15 @@ QString elementSet(const LayoutState &layout, const CubeAccess &cube, int d)
 
 } // namespace
 
-TopMember topMemberOf(const CubeAccess &cube)
+DimensionLookup dimensionLookupOf(const CubeAccess &cube)
 {
-    return [cube](int i) {
-        const Member top =
-            cube().dimensions().item(i).hierarchies().item(0).levels().item(0).members().item(0);
+    DimensionLookup lookup;
+    lookup.topMember = [cube](int i) {
+        const Member top = topMember(cube, i);
         return std::pair(top.uniqueName(), top.name());
     };
+    lookup.isLevel = [cube](int i, const QString &key) { return namesLevel(cube, i, key); };
+    return lookup;
 }
 
 QString selectStatement(int columnCount, const QString &columnAxis, int rowCount,

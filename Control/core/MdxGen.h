@@ -24,9 +24,11 @@ using CubeAccess = std::function<platform::olap::CubeDef()>;
 // The set of one dimension's element type, or of its ranking and order.
 using DimensionSet = std::function<QString(int position)>;
 
-// The unique name and the caption of the top member of the cube's dimension i (the first member
-// of its first hierarchy's top level), the dimension of record i.
-TopMember topMemberOf(const CubeAccess &cube);
+// The cube's dimension i, the dimension of record i: its top member (the first member of its
+// first hierarchy's top level, unique name and caption), and whether a unique name is one of
+// its levels' (without regard to letter case, as the statement's names are read). A record
+// index past the cube's dimensions names no level.
+DimensionLookup dimensionLookupOf(const CubeAccess &cube);
 
 // "SELECT " CRLF, the column axis as AXIS(0), the row axis as the next axis, " FROM [cube]"
 // CRLF and the slicer clause. `columnAxis` and `rowAxis` are used only when the axis has
@@ -44,7 +46,10 @@ QString genWhere(const LayoutState &layout);
 QString drillDown(const LayoutState &layout, int axis, const DimensionSet &dimensionSet);
 
 // The set of the dimension at `position` of `axis`: its element type's set, wrapped in its
-// ranking and its order.
+// ranking and its order. A level where a member is meant (a record of another element type
+// than "Level's nodes" that a view file or a move from the header left holding one) stands for
+// that level's members under the record's start member, or under the dimension's top member
+// when the start is the level itself, as "Level's nodes" reads a level.
 QString drillDownDimension(const LayoutState &layout, const CubeAccess &cube, int axis,
                            int position);
 

@@ -273,7 +273,6 @@ void PelmoraC02::UserControl_Show()
             if (!openParams.MDX.isEmpty() && MDXExecute(openParams.MDX)) {
                 controlFlags.Interactive = false;
                 showLayoutButtons(false);
-                grdTitulos->setVisible(false);
             }
             return;
         }

@@ -309,6 +309,8 @@ public:
     bool openingQuery(const QString &fixed);
     Q_INVOKABLE bool MDXExecute(const QString &strSource);
     QString genWhere();
+    // Every header record stands on one member (pelmora::headerOnOneMember over the open cube).
+    void headerOnOneMember();
     QString drillDown(int axis);
     QString drillDownDimension(int axis, int position);
     QString bringLevelName(int d, int n);
@@ -703,6 +705,14 @@ private:
     // The layout of the result shown, which a cancelled statement leaves in place; none
     // before the open cube's first result.
     std::optional<pelmora::LayoutState> m_shownLayout;
+    // Runs a statement and paints its result; `fromLayout` when genSelect built it.
+    bool runStatement(const QString &strSource, bool fromLayout);
+    // Notes where the statement shown came from and shows or hides the titles grid by it.
+    void showStatementSource(bool fromLayout);
+    // The statement shown was built from the layout (its header is that statement's filter).
+    bool m_statementFromLayout = true;
+    // The titles grid was hidden because the statement shown was not built from the layout.
+    bool m_headerHiddenForStatement = false;
     bool m_pressed = false;
     bool m_afterDoubleClick = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Control/core/FormParts.h"
 #include "platform/automation/Download.h"
+#include "platform/forms/InputHold.h"
 #include "platform/runtime/CallWait.h"
 #include "platform/runtime/TransferBounds.h"
 
@@ -23,6 +24,15 @@ using platform::runtime::sizeText;
 namespace {
 
 constexpr int addressWidth = 420;
+
+// A wait's window, once on screen, takes the input the hold keeps from the rest of the
+// program; an Escape pressed for the wait before the window came cancels it.
+void serveWaitWindow(platform::forms::InputHold &hold, TransferProgress &window)
+{
+    hold.admit(&window);
+    if (platform::forms::InputHold::takeKey(Qt::Key_Escape))
+        window.reject();
+}
 
 } // namespace
 
@@ -138,14 +148,17 @@ DownloadWait::DownloadWait(Download &download, int languageId, QWidget *owner, i
                            &TransferProgress::showBytes);
           QObject::connect(window, &QDialog::rejected, m_download, &Download::cancel);
           return window;
-      })
+      },
+      [this](TransferProgress &window) { serveWaitWindow(m_hold, window); })
 {}
 
 namespace {
 
-// The program's presenter of server calls and statements on cube files: each that lasts a second
-// gets its window; once that is up the call takes input (the window, being modal, keeps it from
-// the rest).
+// The program's presenter of server calls and statements on cube files. From its first moment a
+// call holds the user's input (platform::forms::InputHold), to be delivered once it has ended,
+// after Cancel too; a call that lasts a second gets its window, which alone takes input then
+// (being modal, it keeps it from the rest): Escape pressed for the wait before the window came
+// cancels it.
 class ServerWaitPresenter : public CallWait::Presenter
 {
 public:
@@ -157,7 +170,9 @@ public:
     {
         const int language = languageId;
         CallWait *call = &wait;
-        m_waits[call] = std::make_unique<DelayedProgress>(
+        auto presented = std::make_unique<Presented>();
+        platform::forms::InputHold *hold = &presented->hold;
+        presented->progress = std::make_unique<DelayedProgress>(
             QApplication::activeWindow(), 1000,
             [call, language](QWidget *parent) {
                 auto *window = new TransferProgress(
@@ -168,21 +183,29 @@ public:
                 QObject::connect(window, &QDialog::rejected, window, [call] { call->cancel(); });
                 return window;
             },
-            [call](TransferProgress &) { call->setAcceptsInput(true); });
+            [hold](TransferProgress &window) { serveWaitWindow(*hold, window); });
+        m_waits[call] = std::move(presented);
+        // The hold keeps the input from the rest of the program from now on.
+        wait.setAcceptsInput(true);
     }
 
     void progressed(CallWait &wait) override
     {
         const auto found = m_waits.find(&wait);
-        if (found != m_waits.end() && found->second->window())
-            found->second->window()->showBytes(wait.bytes(), -1);
+        if (found != m_waits.end() && found->second->progress->window())
+            found->second->progress->window()->showBytes(wait.bytes(), -1);
     }
 
     // The call has left its event loop: the window's own signals (Cancel) have returned.
     void ended(CallWait &wait) override { m_waits.erase(&wait); }
 
 private:
-    std::map<CallWait *, std::unique_ptr<DelayedProgress>> m_waits;
+    struct Presented
+    {
+        platform::forms::InputHold hold;
+        std::unique_ptr<DelayedProgress> progress;
+    };
+    std::map<CallWait *, std::unique_ptr<Presented>> m_waits;
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/forms/InputHold.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -65,7 +67,9 @@ private:
 };
 
 // Shows the progress of a running download once it has lasted `delayMs`, keeps it up to date,
-// and cancels the download when the user cancels the window.
+// and cancels the download when the user cancels the window. The user's input meanwhile is
+// held, to be delivered once the wait has ended (platform::forms::InputHold); only the window
+// takes input, and an Escape pressed before it came cancels it.
 class DownloadWait
 {
 public:
@@ -75,12 +79,14 @@ public:
     TransferProgress *window() const { return m_progress.window(); }
 
 private:
+    platform::forms::InputHold m_hold;
     QPointer<platform::automation::Download> m_download;
     DelayedProgress m_progress;
 };
 
-// Shows every call to a server and every statement computed on a cube file that lasts more than
-// a second (platform::runtime::CallWait) in a TransferProgress of its own, whose Cancel cancels
-// it. Installed once per process;
+// Holds the user's input during every call to a server and every statement computed on a cube
+// file (platform::runtime::CallWait), to be delivered after it, and shows a call that lasts more
+// than a second in a TransferProgress of its own, whose Cancel (or Escape, pressed before or
+// after it came) cancels the call. Installed once per process;
 // the language is the one of the control that installed it last.
 void installServerWait(int languageId);

@@ -140,7 +140,7 @@ bool PelmoraC02::showLayout()
             if (form.vOK)
                 pelmora::applyAxisLists(layoutState,
                                         {items(form.lstE), items(form.lstH), items(form.lstV)},
-                                        pelmora::topMemberOf(cube));
+                                        pelmora::dimensionLookupOf(cube));
         }
         // After OK and Cancel alike: what the options dialogs changed shows too.
         return genSelect();

@@ -54,12 +54,16 @@ QStringList validationTexts(int language)
         {"A cube element must be chosen", "The option's value must be greater than zero",
          "The percentage's value must be between 1 and 100", "An order field must be chosen",
          "A dimension's filed must be chosen", "Can't be empty the list of fields to show",
-         "The hierarchy level must be a value grater than one"},
+         "The hierarchy level must be a value grater than one",
+         "The option's value must be between 1 and 2147483647",
+         "The hierarchy level must be between 1 and 2147483647"},
         {"Debe escoger un elemento del cubo", "El valor de la opción debe ser mayor a cero",
          "El valor del porcentaje debe estar entre 1 y 100", "Debe escoger un campo de orden",
          "Debe escoger un campo de alguna dimension",
          "No puede estar vacia la lista de campos a mostrar",
-         "El nivel de jerarquias debe ser un valor mayor a 1"});
+         "El nivel de jerarquias debe ser un valor mayor a 1",
+         "El valor de la opción debe estar entre 1 y 2147483647",
+         "El nivel de jerarquias debe estar entre 1 y 2147483647"});
 }
 
 } // namespace pelmora::pareto

@@ -25,9 +25,12 @@ enum ValidationCode : int {
     NoDimensionField = 4,
     EmptyFieldList = 5,
     LevelNotAboveOne = 6,
+    // A number past a Long's range, which the record could not store.
+    ValueOutOfRange = 7,
+    LevelOutOfRange = 8,
 };
-inline constexpr int validationCodeCount = 7;
-// The seven texts of a language (the English ones for 0, the Spanish ones otherwise).
+inline constexpr int validationCodeCount = 9;
+// The texts of a language, by code (the English ones for 0, the Spanish ones otherwise).
 QStringList validationTexts(int language);
 
 } // namespace pelmora::pareto

@@ -784,9 +784,10 @@ bool frmPareto::validaElementos()
     const QString s = txtElementosNivel->text();
     if (lstElementosCampos[0]->count() == 0)
         code = pelmora::pareto::EmptyFieldList;
-    else if (s.isEmpty() || !runtime::isNumeric(s) || runtime::toDouble(s) < 1
-             || !runtime::fittingLong(runtime::toDouble(s)))
+    else if (s.isEmpty() || !runtime::isNumeric(s) || runtime::toDouble(s) < 1)
         code = pelmora::pareto::LevelNotAboveOne;
+    else if (!runtime::fittingLong(runtime::toDouble(s)))
+        code = pelmora::pareto::LevelOutOfRange;
     if (code < 0)
         return true;
     platform::forms::msgBox(textoValidacion(code), platform::forms::OkOnly);
@@ -811,7 +812,7 @@ bool frmPareto::validaOpciones()
     else if (kind == 3 && value > 100)
         code = pelmora::pareto::PercentageOutOfRange;
     else if (!runtime::fittingLong(value)) // past a Long: the record could not store it
-        code = pelmora::pareto::ValueNotAboveZero;
+        code = pelmora::pareto::ValueOutOfRange;
     else if (!node)
         code = pelmora::pareto::NoOrderField;
     else if (node->tag() == cuboTag || node->tag() == dimensionTag || node->isPlaceholder())

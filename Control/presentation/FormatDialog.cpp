@@ -618,13 +618,18 @@ void frmFormato::txtVal_Change(int Index)
     QLineEdit *box = txtVal[size_t(Index)];
     qint32 &kept = m_kept[size_t(Index)];
     const std::optional<qint32> whole = runtime::fittingLong(box->text());
-    // A typed number beyond the 32-bit range is refused as a text that is not a number is; a
-    // text set by code (a stored threshold) is kept as it is.
-    if (!runtime::isNumeric(box->text()) || (!whole && box->isModified())) {
+    // A typed number beyond the 32-bit range is refused as a text that is not a number is, its
+    // message naming the range; a text set by code (a stored threshold) is kept as it is.
+    const bool numeric = runtime::isNumeric(box->text());
+    if (!numeric || (!whole && box->isModified())) {
         if (vLanguageId == 0)
-            platform::forms::msgBox(QStringLiteral("The value must be numeric"));
+            platform::forms::msgBox(
+                numeric ? QStringLiteral("The value must be between -2147483648 and 2147483647")
+                        : QStringLiteral("The value must be numeric"));
         else if (vLanguageId == 1)
-            platform::forms::msgBox(QStringLiteral("El valor debe ser númerico"));
+            platform::forms::msgBox(
+                numeric ? QStringLiteral("El valor debe estar entre -2147483648 y 2147483647")
+                        : QStringLiteral("El valor debe ser númerico"));
         box->setText(QString::number(kept));
     }
     kept = runtime::fittingLong(box->text()).value_or(kept);

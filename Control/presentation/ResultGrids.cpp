@@ -55,6 +55,12 @@ QStringList levelsOnAxis(const std::optional<Cellset> &cellset, int axisIndex)
 bool PelmoraC02::headerPaint()
 {
     pelmora::trapped(QStringLiteral("headerPaint: "), [&] {
+        // The result of a statement not built from the layout has no header of the layout's:
+        // the grid stays empty, for printing and exporting as well.
+        if (!m_statementFromLayout) {
+            grdTitulos->setRows(0);
+            return;
+        }
         int count = 0;
         for (int i = 0; i < layoutState.NumDims; ++i) {
             if (pelmora::orderDimAt(layoutState, i).lugar == pelmora::Slicer)

@@ -297,11 +297,11 @@ int itemLong(const Item &it)
     return rt::toLong(itemNumber(it));
 }
 
-// A number past a Long's range as 0.
-int longOrZero(double value)
+// A number past a Long's range, or an item that is no number, as 0.
+int longOrZero(const Item &it)
 {
     try {
-        return rt::toLong(value);
+        return rt::toLong(itemNumber(it));
     } catch (const platform::Error &) {
         return 0;
     }
@@ -517,9 +517,10 @@ ViewFile parseViewFile(const QByteArray &bytes)
         d.opcionCampo = rec[4].text;
         d.opcionTipo = itemLong(rec[5]);
         d.opcionTipoReg = itemLong(rec[6]);
-        // A ranking value past a Long's range reads as 0, a value no ranking runs with: the
-        // view opens with that dimension's whole set rather than not at all.
-        d.opcionValor = longOrZero(itemNumber(rec[7]));
+        // A ranking value that is no number or past a Long's range reads as 0, a value no
+        // ranking runs with: the view opens with that dimension's whole set rather than not
+        // at all.
+        d.opcionValor = longOrZero(rec[7]);
         d.orden = itemLong(rec[8]);
         d.ordenTipo = itemLong(rec[9]);
         d.profundidad = itemLong(rec[10]);

@@ -52,9 +52,9 @@ public:
     // Asks the call to end; its own code sees cancelled() afterwards.
     void cancel();
 
-    // Whether user input may be handled while the call waits: only once the presenter shows a
-    // window of its own that keeps input from the rest of the program. Before that, input
-    // waits for the call's end.
+    // Whether user input may be handled while the call waits: only once the presenter keeps
+    // it from the rest of the program itself (it holds it for later, or shows a modal window
+    // of its own). Before that, input waits for the call's end.
     bool acceptsInput() const { return m_acceptsInput; }
     void setAcceptsInput(bool accepts) { m_acceptsInput = accepts; }
     // What the event loop may handle now.

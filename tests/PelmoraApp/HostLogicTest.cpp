@@ -426,3 +426,31 @@ TEST(HostArrange, NewWindowsCascadeInsideTheAreaAndStartAgainAtItsEdge)
         EXPECT_EQ(pelmoraapp::cascadePlace(area, c.size, c.index, c.step), c.expected)
             << c.index << " of " << c.size.width() << "x" << c.size.height();
 }
+
+// Cascaded windows step down and right by a title bar, cut to the area's edges but never below
+// the least size, and start again at the top-left when the next would have less room.
+TEST(HostArrange, CascadedWindowsFitTheAreaAndStepByATitleBar)
+{
+    const QRect area(10, 20, 400, 300);
+    const QSize least(160, 120);
+    const QList<QRect> placed = pelmoraapp::cascade(area,
+                                                    {{300, 225},
+                                                     {300, 225},
+                                                     {500, 100},
+                                                     {100, 50},
+                                                     {300, 225},
+                                                     {300, 225},
+                                                     {300, 225},
+                                                     {300, 225},
+                                                     {300, 225}},
+                                                    25, least);
+    const QList<QRect> expected{
+        {10, 20, 300, 225},   {35, 45, 300, 225},   {60, 70, 350, 120},
+        {85, 95, 160, 120},   {110, 120, 300, 200}, {135, 145, 275, 175},
+        {160, 170, 250, 150}, {185, 195, 225, 125}, // the last place with room for the least size
+        {10, 20, 300, 225},
+    };
+    EXPECT_EQ(placed, expected);
+    EXPECT_EQ(pelmoraapp::cascade(area, {{300, 225}, {300, 225}}, 0, least),
+              QList<QRect>({{10, 20, 300, 225}, {10, 20, 300, 225}}));
+}

@@ -2,7 +2,8 @@
 // mouse and the keys: a view fills its window whatever size it was saved at, a ranking a view
 // file holds that cannot run keeps the whole set, a view saved not interactive runs its own
 // statement again, a dimension with a level's nodes moved to the header stands on one member,
-// and a minimised view chosen from the Window menu comes back.
+// a minimised view chosen from the Window menu comes back, Cascade keeps every title bar in
+// sight, and a statement not built from the layout shows no header.
 #include "Control/core/PelmoraC02.h"
 #include "Control/settings/ViewFileFormat.h"
 #include "PelmoraApp/Settings.h"
@@ -14,17 +15,21 @@
 #include "tests/Control/core/GridRows.h"
 #include "tests/PelmoraApp/HostTestSupport.h"
 #include "tests/platform/olap/CubeFixtures.h"
+#include "tests/support/ScreenTools.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/ShownDialogs.h"
 #include "tests/support/UserInput.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QLocale>
+#include <QMap>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -32,6 +37,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -130,6 +138,24 @@ protected:
         });
     }
 
+    // `statement` typed over the one the Direct MDX dialog shows, and run with its Execute
+    // button (shown in a view that is not interactive).
+    static void runInDirectMdx(frmMain &main, const QString &statement)
+    {
+        whenShown([&statement](QWidget &dialog) {
+            auto *edit = dialog.findChild<platform::widgets::MdxEdit *>();
+            ASSERT_NE(edit, nullptr);
+            clickOn(edit);
+            pressKey(dialog, Qt::Key_A, Qt::ControlModifier);
+            typeInto(dialog, statement);
+            auto *run = dialog.findChild<QPushButton *>("cmdEjecutar");
+            ASSERT_NE(run, nullptr);
+            ASSERT_TRUE(run->isVisible());
+            clickOn(run);
+        });
+        trigger(main, "mnuActionsMDXDirect");
+    }
+
     // The statement the view shows in its Direct MDX dialog, read there; the dialog is closed
     // with Escape.
     static QString statementShown(frmMain &main)
@@ -143,6 +169,112 @@ protected:
         });
         trigger(main, "mnuActionsMDXDirect");
         return statement;
+    }
+
+    // The Sales of each row (a label and an SQL condition on the days table) over the stores
+    // that `stores` (an SQL condition on the stores table) keeps, summed with SQL over the
+    // cube file's own tables.
+    QMap<QString, double> sqlSales(const QList<std::pair<QString, QString>> &rows,
+                                   const QString &stores) const
+    {
+        QMap<QString, double> sums;
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(m_cube).constData(), &db, SQLITE_OPEN_READONLY,
+                                  nullptr),
+                  SQLITE_OK);
+        for (const auto &[row, days] : rows) {
+            const QByteArray sql = QStringLiteral("SELECT SUM(sales) FROM facts JOIN days USING "
+                                                  "(day_id) JOIN stores USING (store_id) WHERE "
+                                                  "%1 AND %2")
+                                       .arg(days, stores)
+                                       .toUtf8();
+            sqlite3_stmt *statement = nullptr;
+            EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr), SQLITE_OK)
+                << sql.constData();
+            if (statement && sqlite3_step(statement) == SQLITE_ROW)
+                sums[row] = sqlite3_column_double(statement, 0);
+            sqlite3_finalize(statement);
+        }
+        sqlite3_close(db);
+        return sums;
+    }
+    // 1997 and its quarters Q1 and Q2, the rows a view of the sales cube opens with.
+    QMap<QString, double> sqlSales1997(const QString &stores) const
+    {
+        return sqlSales({{"1997", "yr = 1997"},
+                         {"Q1", "yr = 1997 AND qtr = 'Q1'"},
+                         {"Q2", "yr = 1997 AND qtr = 'Q2'"}},
+                        stores);
+    }
+
+    // The words tesseract reads in a picture of `widget` once it has painted, drawn three
+    // times its size.
+    static QString ocrText(QWidget &widget, const QString &file)
+    {
+        QTest::qWait(300);
+        const QImage shot = widget.grab().toImage();
+        shot.scaled(shot.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(file);
+        QString text;
+        EXPECT_TRUE(testing_support::runTool("tesseract", {file, "stdout"}, 60000, &text));
+        return text;
+    }
+
+    // The figures of the rows 1997, Q1 and Q2 as the data grid shows them (the last cell,
+    // without grouping), and the sums `sql` written with as many decimals, rounded half away
+    // from zero as the grid's format rounds.
+    static std::pair<QStringList, QStringList> shownAndSql(const platform::grid::FlexGrid &grid,
+                                                           const QMap<QString, double> &sql)
+    {
+        QStringList shown;
+        QStringList expected;
+        for (const QString &row : gridRows(grid)) {
+            const QStringList cells = row.split(u'|');
+            if (cells.size() < 2 || !sql.contains(cells.first()))
+                continue;
+            const QString text = QString(cells.last()).remove(u',');
+            const int decimals =
+                text.contains(u'.') ? int(text.size() - text.indexOf(u'.') - 1) : 0;
+            const double scale = std::pow(10.0, decimals);
+            shown << cells.first() + ' ' + text;
+            expected << cells.first() + ' '
+                            + QString::number(std::round(sql[cells.first()] * scale) / scale, 'f',
+                                              decimals);
+        }
+        return {shown, expected};
+    }
+
+    // Another view of the cube, opened with File > Open and the chooser's cube button; answers
+    // its control once it shows its result.
+    PelmoraC02 *openAnotherView(frmMain &main)
+    {
+        whenShown([this](QWidget &chooser) {
+            whenShown([this](QWidget &files) {
+                typeInto(files, m_cube);
+                pressKey(files, Qt::Key_Return);
+            });
+            clickOn(chooser.findChild<QPushButton *>("cmdCubo"));
+        });
+        const qsizetype before = main.childWindows().size();
+        trigger(main, "mnuFileOpen");
+        EXPECT_EQ(main.childWindows().size(), before + 1);
+        return shown(main, int(before));
+    }
+
+    // The Window menu opened with a click on its title, and its entry `name` clicked. A picture
+    // of the open menu is kept under `picture` when given.
+    void chooseInWindowMenu(frmMain &main, const char *name, const QString &picture = {})
+    {
+        QMenuBar *bar = main.menuBar();
+        QMenu *window = main.menu("mnuWindow");
+        ASSERT_NE(window, nullptr);
+        testing_support::mouseClick(bar, bar->actionGeometry(window->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }, 3000));
+        QAction *entry = main.findChild<QAction *>(name);
+        ASSERT_NE(entry, nullptr) << name;
+        if (!picture.isEmpty())
+            keepPicture(*window, picture);
+        testing_support::mouseClick(window, window->actionGeometry(entry).center());
+        QTest::qWait(300);
     }
 
     void keepPicture(QWidget &window, const QString &name)
@@ -227,7 +359,7 @@ TEST_F(ViewsOnScreen, AReopenedViewFillsItsWindowWhateverSizeItWasSavedAt)
 }
 
 // A view file whose ranking on Time cannot run (a value past a Long's range, 0, a percentage
-// of 500, the ranking tree's own tag as its field) opens with every Time member, as the view
+// of 500, text, the ranking tree's own tag as its field) opens with every Time member, as the view
 // without the ranking: the statement read in the Direct MDX dialog ranks nothing.
 TEST_F(ViewsOnScreen, AViewFilesRankingThatCannotRunKeepsTheWholeSet)
 {
@@ -255,6 +387,8 @@ TEST_F(ViewsOnScreen, AViewFilesRankingThatCannotRunKeepsTheWholeSet)
         {"percentage-500", 3, "500", "[Measures].[Sales]"},
         {"field-of-the-tree-root", 1, "2", "<Cubo>"},
         {"field-of-no-member", 2, "1000", "[Measures].[Profit]"},
+        {"value-of-text", 1, "abc", "[Measures].[Sales]"},
+        {"value-of-quoted-text", 1, "\"abc\"", "[Measures].[Sales]"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,18 +430,7 @@ TEST_F(ViewsOnScreen, AViewSavedNotInteractiveRunsItsStatementAgain)
         ASSERT_NE(control, nullptr);
         trigger(*main, "mnuActionsInteractive");
         ASSERT_FALSE(control->interactive());
-        whenShown([&typed](QWidget &dialog) {
-            auto *edit = dialog.findChild<platform::widgets::MdxEdit *>();
-            ASSERT_NE(edit, nullptr);
-            clickOn(edit);
-            pressKey(dialog, Qt::Key_A, Qt::ControlModifier);
-            typeInto(dialog, typed);
-            auto *run = dialog.findChild<QPushButton *>("cmdEjecutar");
-            ASSERT_NE(run, nullptr);
-            ASSERT_TRUE(run->isVisible());
-            clickOn(run);
-        });
-        trigger(*main, "mnuActionsMDXDirect");
+        runInDirectMdx(*main, typed);
         ASSERT_EQ(control->queryState.currentMDX, typed);
         figures = gridRows(*control->grdResults);
         ASSERT_GT(figures.size(), 3);
@@ -379,9 +502,11 @@ TEST_F(ViewsOnScreen, ALevelsNodesDimensionMovedToTheHeaderStandsOnItsTopMember)
     keepPicture(*main, "level-nodes-moved-to-the-header");
 }
 
-// A view file whose header dimension Store lists the City level, two members or nothing: the
-// view opens on one member of Store (its top member, or the first listed), with the figures of
-// the view on that member and the statement read in the Direct MDX dialog naming it.
+// A view file whose header dimension Store lists the City level, two members or nothing, as a
+// "Level's nodes", a field list or a heading field: the view opens without a message on one
+// member of Store (its top member, or the first listed), with the figures of the view on that
+// member, equal to SQL over the cube file, and the statement read in the Direct MDX dialog
+// naming it.
 TEST_F(ViewsOnScreen, AViewFilesHeaderLevelOrSetStandsOnOneMember)
 {
     const struct
@@ -392,7 +517,10 @@ TEST_F(ViewsOnScreen, AViewFilesHeaderLevelOrSetStandsOnOneMember)
         QString member;
     } cases[] = {
         {"header-level", 6, {"[Store].[City]"}, "[Store].[All Stores]"},
+        // As the layout dialog wrote a "Level's nodes" dimension moved to the header.
+        {"header-field-level", 7, {"[Store].[City]"}, "[Store].[All Stores]"},
         {"header-set", 1, {"[Store].[USA]", "[Store].[Canada]"}, "[Store].[USA]"},
+        {"header-field-set", 7, {"[Store].[USA]", "[Store].[Canada]"}, "[Store].[USA]"},
         {"header-nothing", 7, {}, "[Store].[All Stores]"},
     };
     const auto captionOf = [](const QString &name) { return name.section("].[", -1).chopped(1); };
@@ -428,6 +556,13 @@ TEST_F(ViewsOnScreen, AViewFilesHeaderLevelOrSetStandsOnOneMember)
         EXPECT_TRUE(statement.contains(", " + c.member + ")")) << statement.toStdString();
         EXPECT_FALSE(statement.contains("[Store].[City]")) << statement.toStdString();
         EXPECT_EQ(gridRows(*control->grdResults), expectedRows);
+        const QMap<QString, double> sql =
+            sqlSales1997(c.member.endsWith("[USA]") ? "country = 'USA'" : "1 = 1");
+        ASSERT_EQ(sql.size(), 3);
+        const auto [shownFigures, sqlFigures] = shownAndSql(*control->grdResults, sql);
+        EXPECT_EQ(shownFigures.size(), 3)
+            << gridRows(*control->grdResults).join('\n').toStdString();
+        EXPECT_EQ(shownFigures, sqlFigures);
         const pelmora::OrderDim &store = pelmora::orderDimAt(control->layoutState, 3);
         EXPECT_EQ(store.padreLlave, QStringList{c.member});
         EXPECT_EQ(store.padreTexto, QStringList{captionOf(c.member)});
@@ -445,16 +580,7 @@ TEST_F(ViewsOnScreen, AMinimisedViewChosenFromTheWindowMenuIsRestored)
 {
     auto main = start({m_cube});
     ASSERT_NE(shown(*main, 0), nullptr);
-    whenShown([this](QWidget &chooser) {
-        whenShown([this](QWidget &files) {
-            typeInto(files, m_cube);
-            pressKey(files, Qt::Key_Return);
-        });
-        clickOn(chooser.findChild<QPushButton *>("cmdCubo"));
-    });
-    trigger(*main, "mnuFileOpen");
-    ASSERT_EQ(main->childWindows().size(), 2);
-    ASSERT_NE(shown(*main, 1), nullptr);
+    ASSERT_NE(openAnotherView(*main), nullptr);
     frmPelmoraXpalOmrf *first = main->childWindows()[0];
     auto *sub = qobject_cast<QMdiSubWindow *>(first->parentWidget());
     const QSize before = sub->size();
@@ -464,20 +590,127 @@ TEST_F(ViewsOnScreen, AMinimisedViewChosenFromTheWindowMenuIsRestored)
     keepPicture(*main, "first-view-minimised");
 
     // The menu opened with a click on its title, the view's entry clicked in it.
-    QMenuBar *bar = main->menuBar();
-    QMenu *window = main->menu("mnuWindow");
-    ASSERT_NE(window, nullptr);
-    testing_support::mouseClick(bar, bar->actionGeometry(window->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }, 3000));
-    QAction *entry = main->findChild<QAction *>("mnuWindowList1");
-    ASSERT_NE(entry, nullptr);
-    keepPicture(*window, "window-menu");
-    testing_support::mouseClick(window, window->actionGeometry(entry).center());
-    QTest::qWait(300);
+    chooseInWindowMenu(*main, "mnuWindowList1", "window-menu");
     EXPECT_FALSE(sub->isMinimized());
     EXPECT_EQ(sub->size(), before);
     EXPECT_EQ(main->mdiArea->activeSubWindow(), sub);
     EXPECT_TRUE(fills(first));
     keepPicture(*main, "first-view-restored-from-the-window-menu");
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
+}
+
+// Three views, the first made active and then cascaded from the Window menu with the mouse:
+// every view's title bar is in sight (the window found under each of its corners is that
+// view's own) and the first view is still the active one.
+TEST_F(ViewsOnScreen, CascadeKeepsEveryTitleBarInSight)
+{
+    auto main = start({m_cube});
+    ASSERT_NE(shown(*main, 0), nullptr);
+    for (int view = 1; view < 3; ++view)
+        ASSERT_NE(openAnotherView(*main), nullptr);
+    QList<QMdiSubWindow *> subs;
+    for (frmPelmoraXpalOmrf *child : main->childWindows()) {
+        child->setWindowTitle(QStringLiteral("View %1").arg(subs.size() + 1));
+        subs.append(qobject_cast<QMdiSubWindow *>(child->parentWidget()));
+    }
+    // The first view chosen in the Window menu, then Cascade there, each with the mouse.
+    QWidget *viewport = main->mdiArea->viewport();
+    chooseInWindowMenu(*main, "mnuWindowList1");
+    ASSERT_EQ(main->mdiArea->activeSubWindow(), subs[0]);
+    keepPicture(*main, "three-views-first-active");
+    chooseInWindowMenu(*main, "mnuWindowCascade");
+    keepPicture(*main, "cascaded-first-view-active");
+
+    EXPECT_EQ(main->mdiArea->activeSubWindow(), subs[0]);
+    for (QMdiSubWindow *sub : subs) {
+        SCOPED_TRACE(sub->windowTitle().toStdString());
+        EXPECT_TRUE(viewport->rect().contains(sub->geometry())) << sub->x() << "," << sub->y();
+        const int title = sub->widget()->geometry().top();
+        // Inside the frame's rounded corners.
+        const QRect titleBar = QRect(sub->pos(), QSize(sub->width(), title)).adjusted(4, 4, -4, -1);
+        for (const QPoint corner : {titleBar.topLeft(), titleBar.topRight(), titleBar.bottomLeft(),
+                                    titleBar.bottomRight(), titleBar.center()}) {
+            QWidget *found = viewport->childAt(corner);
+            while (found && !qobject_cast<QMdiSubWindow *>(found))
+                found = found->parentWidget();
+            EXPECT_EQ(found, sub) << corner.x() << "," << corner.y();
+        }
+    }
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
+}
+
+// A view whose header stands on Canada: a statement sent by MDXExecute as a container does, or
+// typed and run in Direct MDX once the view is not interactive, slices on no store, and the
+// view shows no header over its result, neither on the screen (read back with OCR) nor in
+// Edit > Copy (Ctrl+C); its figures equal SQL over all stores. A command that builds the
+// statement from the layout again (Swap XY) brings the header back.
+TEST_F(ViewsOnScreen, AStatementNotBuiltFromTheLayoutShowsNoHeader)
+{
+    const QString view = writeView("report", [](pelmora::ViewFile &v) {
+        pelmora::OrderDim &store = v.orderDim[3];
+        ASSERT_EQ(store.nombre, "Store");
+        store.padreLlave = {"[Store].[Canada]"};
+        store.padreTexto = {"Canada"};
+    });
+    auto main = start({view});
+    PelmoraC02 *control = shown(*main, 0);
+    ASSERT_NE(control, nullptr);
+    const auto copied = [&] {
+        main->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(main->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        QTest::qWait(100);
+        return QApplication::clipboard()->text();
+    };
+    const auto ocr = [&](const char *name) {
+        return ocrText(*control, QDir(m_pictures).filePath(QString(name) + "-ocr.png"));
+    };
+    ASSERT_TRUE(control->grdTitulos->isVisible());
+    EXPECT_TRUE(ocr("header-on-canada").contains("Canada"));
+    EXPECT_TRUE(copied().contains("Store\tCanada"));
+
+    const QString typed = "SELECT {[Measures].[Sales]} ON AXIS(0), [Time].[Year].MEMBERS ON "
+                          "AXIS(1) FROM [Sales]";
+    const QMap<QString, double> allStores =
+        sqlSales({{"1997", "yr = 1997"}, {"1998", "yr = 1998"}}, "1 = 1");
+    const auto expectNoHeader = [&](const char *name) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(control->queryState.currentMDX, typed);
+        EXPECT_FALSE(control->grdTitulos->isVisible());
+        EXPECT_EQ(control->grdTitulos->rows(), 0);
+        const auto [figures, sql] = shownAndSql(*control->grdResults, allStores);
+        EXPECT_EQ(figures.size(), 2) << gridRows(*control->grdResults).join('\n').toStdString();
+        EXPECT_EQ(figures, sql);
+        const QString text = ocr(name);
+        EXPECT_FALSE(text.contains("Canada")) << text.toStdString();
+        EXPECT_TRUE(text.contains("1998")) << text.toStdString();
+        const QString copy = copied();
+        EXPECT_FALSE(copy.contains("Canada")) << copy.toStdString();
+        EXPECT_FALSE(copy.contains("Store")) << copy.toStdString();
+        EXPECT_TRUE(copy.contains("1998")) << copy.toStdString();
+        keepPicture(*main, name);
+    };
+
+    // A container's MDXExecute on the interactive view.
+    bool ran = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(control, "MDXExecute", Q_RETURN_ARG(bool, ran),
+                                          Q_ARG(QString, typed)));
+    EXPECT_TRUE(ran);
+    expectNoHeader("mdx-execute-no-header");
+
+    // Swap XY builds from the layout again: the header on Canada is back.
+    trigger(*main, "mnuActionsSwapXY");
+    EXPECT_TRUE(control->grdTitulos->isVisible());
+    EXPECT_TRUE(gridRows(*control->grdTitulos).contains("Store|Canada"))
+        << gridRows(*control->grdTitulos).join('\n').toStdString();
+    EXPECT_TRUE(copied().contains("Store\tCanada"));
+    keepPicture(*main, "layout-header-back");
+
+    // Not interactive, the statement typed and run in Direct MDX.
+    trigger(*main, "mnuActionsInteractive");
+    ASSERT_FALSE(control->interactive());
+    runInDirectMdx(*main, typed);
+    expectNoHeader("direct-mdx-no-header");
     EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
 }

@@ -46,11 +46,17 @@ QStringList places(const LayoutState &layout)
 
 const QStringList names{"Measures", "Time", "Product", "Store"};
 
-// The top member of a record's dimension, as the cube gives it.
-std::pair<QString, QString> topOf(const LayoutState &layout, int i)
+// The top member of a record's dimension, as the cube gives it, and its levels: Year and
+// Quarter for Time.
+DimensionLookup lookupOf(const LayoutState &layout)
 {
-    const QString name = orderDimAt(layout, i).nombre;
-    return {QStringLiteral("[%1].[All]").arg(name), QStringLiteral("All ") + name};
+    return {[&layout](int i) -> std::pair<QString, QString> {
+                const QString name = orderDimAt(layout, i).nombre;
+                return {QStringLiteral("[%1].[All]").arg(name), QStringLiteral("All ") + name};
+            },
+            [](int, const QString &key) {
+                return key == "[Time].[Year]" || key == "[Time].[Quarter]";
+            }};
 }
 
 } // namespace
@@ -99,7 +105,7 @@ TEST(LayoutLists, WritingTheListsBack)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LayoutState layout = fourDimensions();
-        applyAxisLists(layout, c.lists, [&layout](int i) { return topOf(layout, i); });
+        applyAxisLists(layout, c.lists, lookupOf(layout));
         EXPECT_EQ(places(layout), c.expected);
         // Member lists stay.
         EXPECT_EQ(orderDimAt(layout, 2).padreLlave, QStringList({"[Product].[m]"}));
@@ -126,6 +132,11 @@ TEST(LayoutLists, ADimensionMovedToTheHeaderHoldsOneMember)
         {"field's list", 1, {"[Time].[1997]", "[Time].[1998]"}, {"1997", "1998"},
          {"[Time].[1997]"}, {"1997"}},
         {"n levels", 0, {"[Time].[1997]"}, {"1997"}, {"[Time].[1997]"}, {"1997"}},
+        // A level left by an older layout dialog or a view file, whatever the element type.
+        {"a level with n levels", 0, {"[Time].[Quarter]"}, {"Quarter"}, {"[Time].[All]"},
+         {"All Time"}},
+        {"a level first in a field's list", 1, {"[Time].[Year]", "[Time].[1997]"},
+         {"Year", "1997"}, {"[Time].[All]"}, {"All Time"}},
         {"no member", 0, {}, {}, {"[Time].[All]"}, {"All Time"}},
     };
     for (const auto &c : cases) {
@@ -136,7 +147,7 @@ TEST(LayoutLists, ADimensionMovedToTheHeaderHoldsOneMember)
         time.padreLlave = c.llave;
         time.padreTexto = c.texto;
         applyAxisLists(layout, {{{"Store", "Time"}, {"Product", "Measures"}, {}}},
-                       [&layout](int i) { return topOf(layout, i); });
+                       lookupOf(layout));
         EXPECT_EQ(places(layout), QStringList({"1/1/0", "0/1/7", "1/0/0", "0/0/7"}));
         EXPECT_EQ(time.padreLlave, c.expectedLlave);
         EXPECT_EQ(time.padreTexto, c.expectedTexto);

@@ -3,6 +3,7 @@
 #include "Control/core/MdxGen.h"
 #include "Control/core/PelmoraC02.h"
 #include "platform/olap/Catalog.h"
+#include "platform/olap/Cellset.h"
 #include "tests/platform/olap/CubeFixtures.h"
 #include "tests/support/ScriptedMsgBox.h"
 
@@ -368,6 +369,12 @@ TEST_F(MdxText, AHeaderRecordStandsOnOneMember)
         int jerarquia;
     } cases[] = {
         {"a level", withType(store(Slicer, 2, "[Store].[City]"), 6), "[Store].[All Stores]", 7},
+        // As the layout dialog wrote a "Level's nodes" dimension moved to the header.
+        {"a level in a heading field", store(Slicer, 2, "[Store].[City]"), "[Store].[All Stores]",
+         7},
+        {"a level in other letters", store(Slicer, 2, "[store].[CITY]"), "[Store].[All Stores]", 7},
+        {"a level with another element type", withType(time(Slicer, 1, "[Time].[Quarter]"), 0),
+         "[Time].[1997]", 7},
         {"a level of a dimension without an All member",
          withType(time(Slicer, 1, "[Time].[Month]"), 6), "[Time].[1997]", 7},
         {"a set of members: its first", storeSet, "[Store].[USA]", 7},
@@ -383,7 +390,7 @@ TEST_F(MdxText, AHeaderRecordStandsOnOneMember)
         const int i = c.header.nombre == "Time" ? 1 : 3;
         records[std::size_t(i)] = c.header;
         LayoutState layout = layoutOf(records);
-        headerOnOneMember(layout, topMemberOf(cube()));
+        headerOnOneMember(layout, dimensionLookupOf(cube()));
         const OrderDim &record = layout.orderDim[std::size_t(i)];
         EXPECT_EQ(record.padreLlave, QStringList{c.member});
         EXPECT_EQ(record.padreTexto.size(), 1);
@@ -396,6 +403,48 @@ TEST_F(MdxText, AHeaderRecordStandsOnOneMember)
                    "([Measures].[Sales], "
                    + time + ", " + store + ")\r\n\r\n")
                       .toStdString());
+    }
+}
+
+// A level where a member is meant (an axis record of another element type than "Level's
+// nodes") stands for its members: under the start member, or under the top member when the
+// start is the level; the statement runs on the cube.
+TEST_F(MdxText, ALevelWhereAMemberIsMeantStandsForItsMembers)
+{
+    Rec storeList = withType(store(Columns, 0), 1);
+    storeList.llave = {"[Store].[USA]", "[Store].[City]"};
+    Rec levelList = withType(store(Columns, 0), 1);
+    levelList.llave = {"[Store].[City]", "[Store].[Canada]"};
+    const struct
+    {
+        const char *name;
+        Rec record;
+        QString set;
+    } cases[] = {
+        {"n levels", withType(store(Columns, 0, "[Store].[City]"), 0),
+         "Descendants([Store].[All Stores], [Store].[City])"},
+        {"only me, in other letters", withType(store(Columns, 0, "[store].[city]"), 4),
+         "Descendants([Store].[All Stores], [store].[city])"},
+        {"children, without an All member", withType(time(Columns, 0, "[Time].[Month]"), 5),
+         "Descendants([Time].[1997], [Time].[Month])"},
+        {"a field's list: under its start member", storeList,
+         "{[Store].[USA], Descendants([Store].[USA], [Store].[City])}"},
+        {"a field's list starting with the level", levelList,
+         "{Descendants([Store].[All Stores], [Store].[City]), [Store].[Canada]}"},
+        {"a member stays a member", withType(store(Columns, 0, "[Store].[USA]"), 4),
+         "{[Store].[USA]}"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool isTime = c.record.nombre == "Time";
+        std::vector<Rec> records{measures(), time(Slicer, 1), product(Slicer, 2), store(Slicer, 3)};
+        records[isTime ? 1 : 3] = c.record;
+        const LayoutState layout = layoutOf(records);
+        const QString s = statement(layout);
+        EXPECT_EQ(s.section(" ON AXIS(0)", 0, 0).mid(9).toStdString(), c.set.toStdString());
+        platform::olap::Cellset cells;
+        cells.setActiveConnection(*s_connection);
+        EXPECT_NO_THROW(cells.open(s, *s_connection)) << s.toStdString();
     }
 }
 

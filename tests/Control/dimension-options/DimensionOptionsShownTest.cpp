@@ -255,7 +255,7 @@ TEST_F(ShownDimensionOptions, ValuesNoRankingRunsWithAreRefusedOnOk)
         // The level count first: past a Long's range it could not be stored.
         typeOver(f->txtElementosNivel, "99999999999");
         windowClick(f->cmdPareto);
-        EXPECT_EQ(boxes.texts().value(0), "The hierarchy level must be a value grater than one");
+        EXPECT_EQ(boxes.texts().value(0), "The hierarchy level must be between 1 and 2147483647");
         EXPECT_EQ(f->TabOne1->currentTab(), 0);
         typeOver(f->txtElementosNivel, "1");
 
@@ -267,7 +267,8 @@ TEST_F(ShownDimensionOptions, ValuesNoRankingRunsWithAreRefusedOnOk)
             const char *value;
             const char *message;
         } cases[] = {
-            {"past a Long", 1, "99999999999", "The option's value must be greater than zero"},
+            {"past a Long", 1, "99999999999",
+             "The option's value must be between 1 and 2147483647"},
             {"zero", 2, "0", "The option's value must be greater than zero"},
             {"percentage of 500", 3, "500", "The percentage's value must be between 1 and 100"},
             {"percentage past a Long", 3, "99999999999",

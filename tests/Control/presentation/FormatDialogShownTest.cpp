@@ -228,7 +228,7 @@ TEST_F(FormatDialogOnScreen, TheMaximumIsCheckedWhenItsBoxIsLeft)
 }
 
 // A minimum typed key by key past the 32-bit range: the key that takes it there is refused with
-// the message of a text that is not a number, and the box goes back to the number before it;
+// a message naming the range, and the box goes back to the number before it;
 // the largest whole number is accepted as the maximum.
 TEST_F(FormatDialogOnScreen, AThresholdPastTheWholeNumberRangeIsRefusedAtItsKey)
 {
@@ -240,7 +240,8 @@ TEST_F(FormatDialogOnScreen, AThresholdPastTheWholeNumberRangeIsRefusedAtItsKey)
         EXPECT_EQ(typeKeys(f->txtVal[0], "3000000000"),
                   QStringList({"3", "30", "300", "3000", "30000", "300000", "3000000", "30000000",
                                "300000000", "300000000"}));
-        EXPECT_EQ(boxes.texts(), QStringList({"The value must be numeric"}));
+        EXPECT_EQ(boxes.texts(),
+                  QStringList({"The value must be between -2147483648 and 2147483647"}));
         typeOver(f->txtVal[1], "2147483647");
         QTest::qWait(50);
         f->grab().save(picturePath("threshold-past-range.png"));
@@ -251,7 +252,7 @@ TEST_F(FormatDialogOnScreen, AThresholdPastTheWholeNumberRangeIsRefusedAtItsKey)
     });
     EXPECT_TRUE(control.doAction(QStringLiteral("DOFORMAT")));
     EXPECT_TRUE(driven);
-    EXPECT_EQ(boxes.texts(), QStringList({"The value must be numeric"}));
+    EXPECT_EQ(boxes.texts(), QStringList({"The value must be between -2147483648 and 2147483647"}));
     EXPECT_EQ(control.valueFormat.SemaphoreMinValue, 300000000);
     EXPECT_EQ(control.valueFormat.SemaphoreMaxValue, 2147483647);
     QLocale::setDefault(QLocale::c());

@@ -197,11 +197,11 @@ TEST_F(FormatDialog, NumericBoxesRefuseText)
 }
 
 // A threshold typed (or pasted) past the 32-bit range is refused as a text that is not a number
-// is: the message of the dialog's language, then the box's last accepted whole number. A
-// number set by code (a stored threshold) stays as it is.
+// is: the message of the dialog's language, naming the range, then the box's last accepted
+// whole number. A number set by code (a stored threshold) stays as it is.
 TEST_F(FormatDialog, TypedThresholdsPastTheWholeNumberRangeAreRefused)
 {
-    const QString english = "The value must be numeric";
+    const QString english = "The value must be between -2147483648 and 2147483647";
     const struct
     {
         const char *name;
@@ -217,7 +217,12 @@ TEST_F(FormatDialog, TypedThresholdsPastTheWholeNumberRangeAreRefused)
         {"one past the smallest", 0, 1, "-2147483649", "1000", {english}},
         {"an exponent past the range", 0, 1, "1E+10", "1000", {english}},
         {"a fraction rounding past the range", 0, 0, "2147483647.5", "500", {english}},
-        {"in Spanish", 1, 1, "99999999999", "1000", {"El valor debe ser númerico"}},
+        {"in Spanish",
+         1,
+         1,
+         "99999999999",
+         "1000",
+         {"El valor debe estar entre -2147483648 y 2147483647"}},
         {"another language: no message", 2, 0, "99999999999", "500", {}},
     };
     for (const auto &c : cases) {

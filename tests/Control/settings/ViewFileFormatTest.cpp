@@ -373,24 +373,24 @@ TEST_F(ViewFileFormat, BadFilesFailWithTheRuntimesDescription)
     EXPECT_EQ(failureOf("\xEF\xBB\xBF" + viewFileText(smallView())), "");
 }
 
-// A ranking value beyond a Long reads as 0, a value no ranking runs with, and the view opens;
-// a word there is still no number.
-TEST_F(ViewFileFormat, ARankingValueBeyond32BitsReadsAsZero)
+// A ranking value beyond a Long or that is no number reads as 0, a value no ranking runs with,
+// and the view opens; a word in another number of the line still fails the file.
+TEST_F(ViewFileFormat, ARankingValueBeyond32BitsOrNoNumberReadsAsZero)
 {
     ViewFile flat = smallView();
     flat.currentMDX = "SELECT FROM [Sales]";
     QList<QByteArray> lines = linesOf(viewFileText(flat));
-    for (const char *value : {"99999999999", "-99999999999", "1e300"}) {
+    for (const char *value : {"99999999999", "-99999999999", "1e300", "many", "\"abc\"", "nan"}) {
         SCOPED_TRACE(value);
-        lines[11] = "\"orderDim(0)=0\",2,2,\"Time\",\"[Measures].[Sales]\",1,0,"
-                    + QByteArray(value) + ",0,2,0,1,#FALSE#\r\n";
+        lines[11] = "\"orderDim(0)=0\",2,2,\"Time\",\"[Measures].[Sales]\",1,0," + QByteArray(value)
+                    + ",0,2,0,1,#FALSE#\r\n";
         const ViewFile read = parseViewFile(joined(lines));
         ASSERT_EQ(read.orderDim.size(), 1);
         EXPECT_EQ(read.orderDim[0].opcionValor, 0);
         EXPECT_EQ(read.orderDim[0].opcionTipo, 1);
         EXPECT_EQ(read.orderDim[0].opcionCampo, "[Measures].[Sales]");
     }
-    lines[11] = "\"orderDim(0)=0\",2,2,\"Time\",\"\",1,0,many,0,2,0,1,#FALSE#\r\n";
+    lines[11] = "\"orderDim(0)=0\",2,2,\"Time\",\"\",many,0,5,0,2,0,1,#FALSE#\r\n";
     EXPECT_THROW(parseViewFile(joined(lines)), platform::Error);
 }
 

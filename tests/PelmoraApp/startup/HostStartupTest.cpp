@@ -485,3 +485,62 @@ TEST_F(HostStartupOnScreen, ASilentServerIsCancelledAndTheProgramGoesOn)
         stop();
     }
 }
+
+// A server that falls silent under a browsed view, and keys pressed in the call's first half
+// second, before its window comes: Ctrl+O is kept and opens the open chooser once the call has
+// ended, after Cancel; an Escape pressed for the wait cancels it as soon as its window comes.
+TEST_F(HostStartupOnScreen, KeysPressedEarlyInAServerWaitAreKeptOrActOnTheWait)
+{
+    const QString url = serverUrl();
+    if (url.isEmpty())
+        GTEST_SKIP() << "the XmlaServer fixture is not running (run the test through ctest)";
+    xmlatest::XmlaProxy proxy(url);
+    const QString view = writeView(QStringLiteral("server.vcg"), QString(), proxy.url());
+    const QString chooser = QStringLiteral("^(Choose conection|Escoger conexi.n)$");
+    const struct
+    {
+        const char *name;
+        QStringList early; // pressed 150 ms apart right after the statement starts
+        bool cancelByHand;
+    } cases[] = {
+        {"ctrl-o-then-cancel", {QStringLiteral("ctrl+o")}, true},
+        {"ctrl-o-and-escape", {QStringLiteral("ctrl+o"), QStringLiteral("Escape")}, false},
+    };
+    for (const auto &c : cases) {
+        const QString name = QStringLiteral("early-keys-%1").arg(c.name);
+        proxy.mode = xmlatest::XmlaProxy::Forward;
+        const QString main = start({view});
+        ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
+        expectRunningWith(main, true, name);
+
+        proxy.mode = xmlatest::XmlaProxy::Silent;
+        // Actions > Swap XY runs a statement; its Return starts the call.
+        pause(userPause);
+        ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main}));
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                        QStringLiteral("150"), QStringLiteral("alt+c"),
+                                        QStringLiteral("s"), QStringLiteral("s"),
+                                        QStringLiteral("Return")}
+                            + c.early));
+        if (c.cancelByHand) {
+            const QString wait = window(QStringLiteral("^(Server|Servidor)$"), 15000);
+            ASSERT_FALSE(wait.isEmpty()) << name.toStdString() << ": no window for the wait";
+            EXPECT_FALSE(picture(wait, name + QStringLiteral("-wait")).isNull());
+            ASSERT_TRUE(press(wait, {QStringLiteral("Escape")}));
+        }
+        // The cancelled call's one box, well before the silence's own bounds.
+        EXPECT_EQ(closeBoxes(), 1) << name.toStdString();
+        EXPECT_LT(clock.elapsed(), 20000) << name.toStdString();
+        proxy.mode = xmlatest::XmlaProxy::Forward;
+        // Then the key kept from the wait: the open chooser.
+        const QString opened = window(chooser, 15000);
+        ASSERT_FALSE(opened.isEmpty()) << name.toStdString() << ": Ctrl+O was lost";
+        pause(500);
+        EXPECT_FALSE(picture(opened, name + QStringLiteral("-chooser")).isNull());
+        ASSERT_TRUE(press(opened, {QStringLiteral("Escape")}));
+        expectRunningWith(main, true, name + QStringLiteral("-after"));
+        stop();
+    }
+}

@@ -1,0 +1,153 @@
+// Input held while something waits, on a real window: keys, a shortcut and a click given during
+// a hold reach their window and action once it ends, in order; an admitted window takes its
+// input at once; a modal window that came up meanwhile is served first; a key taken out for the
+// wait never arrives.
+#include "platform/forms/InputHold.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+using platform::forms::InputHold;
+
+namespace {
+
+class InputHoldOnScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window.setObjectName("window");
+        auto *layout = new QVBoxLayout(&window);
+        edit = new QLineEdit(&window);
+        button = new QPushButton(QStringLiteral("Press"), &window);
+        layout->addWidget(edit);
+        layout->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, [this] { log << "click"; });
+        auto *action = new QAction(&window);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+        window.addAction(action);
+        QObject::connect(action, &QAction::triggered,
+                         [this] { log << "shortcut:" + edit->text(); });
+        window.resize(300, 120);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+    }
+
+    // Keys and a click given to the window as the desktop gives them.
+    static void typeInto(QWidget &top, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(top.windowHandle(), c.toLatin1());
+    }
+    void type(const QString &text) { typeInto(window, text); }
+    void click()
+    {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          button->mapTo(&window, button->rect().center()));
+    }
+    static void settle() { QTest::qWait(300); }
+
+    QWidget window;
+    QLineEdit *edit = nullptr;
+    QPushButton *button = nullptr;
+    QStringList log;
+};
+
+} // namespace
+
+TEST_F(InputHoldOnScreen, InputDuringAHoldArrivesAfterItInOrder)
+{
+    QDialog wait(&window);
+    auto *waitEdit = new QLineEdit(&wait);
+    {
+        InputHold hold;
+        EXPECT_TRUE(InputHold::pending());
+        type("ab");
+        QTest::keyClick(window.windowHandle(), Qt::Key_K, Qt::ControlModifier);
+        type("c");
+        click();
+        settle();
+        EXPECT_EQ(edit->text(), "");
+        EXPECT_EQ(log, QStringList());
+
+        // The wait's own window takes its keys at once.
+        hold.admit(&wait);
+        wait.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&wait));
+        wait.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&wait));
+        waitEdit->setFocus();
+        typeInto(wait, "w");
+        EXPECT_EQ(waitEdit->text(), "w");
+        wait.hide();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    settle();
+    EXPECT_EQ(edit->text(), "abc");
+    // The shortcut ran when it came, between "ab" and "c"; the click came last.
+    EXPECT_EQ(log, QStringList({"shortcut:ab", "click"}));
+    EXPECT_FALSE(InputHold::pending());
+}
+
+TEST_F(InputHoldOnScreen, AModalWindowThatCameMeanwhileIsServedFirst)
+{
+    {
+        InputHold hold;
+        type("x");
+    }
+    // A message of the procedure that waited, up before the held keys are delivered.
+    QDialog message(&window);
+    message.setModal(true);
+    message.show();
+    settle();
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_TRUE(InputHold::pending());
+    message.hide();
+    settle();
+    EXPECT_EQ(edit->text(), "x");
+}
+
+TEST_F(InputHoldOnScreen, AKeyTakenForTheWaitNeverArrives)
+{
+    {
+        InputHold hold;
+        type("a");
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        type("b");
+        EXPECT_TRUE(InputHold::takeKey(Qt::Key_Escape));
+        EXPECT_FALSE(InputHold::takeKey(Qt::Key_Escape));
+        EXPECT_FALSE(InputHold::takeKey(Qt::Key_F1));
+    }
+    int escapes = 0;
+    QLineEdit *const target = edit;
+    struct Counter : QObject
+    {
+        int *count;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress
+                && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &escapes;
+    target->installEventFilter(&counter);
+    settle();
+    target->removeEventFilter(&counter);
+    EXPECT_EQ(edit->text(), "ab");
+    EXPECT_EQ(escapes, 0);
+}
