@@ -38,8 +38,7 @@ void frmTrazel::Form_Load()
         return;
     QByteArray text;
     QString reason;
-    if (!platform::chart::readChartFormatFile(path(), text, &reason)
-        && QFileInfo::exists(path()))
+    if (!platform::chart::readChartFormatFile(path(), text, &reason) && QFileInfo::exists(path()))
         platform::forms::msgBox(reason);
     cmdAbrir_Click();
 }

@@ -37,8 +37,7 @@ bool told(PelmoraC02 &control, const pelmora::defaults::Section &section)
 
 bool PelmoraC02::writeRegistry()
 {
-    return told(*this,
-                pelmora::defaults::formatSection(gridFormat, valueFormat, *controlFont));
+    return told(*this, pelmora::defaults::formatSection(gridFormat, valueFormat, *controlFont));
 }
 
 bool PelmoraC02::writeChartRegistry()

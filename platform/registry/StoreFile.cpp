@@ -389,7 +389,8 @@ Status editRoot(const QString &directory, Root root, const Edit &edit, QString *
     const QString lockPath = lockFilePath(directory, root);
     RootLock lock(lockPath);
     if (!lock.locked())
-        return refused(WriteFault, QStringLiteral("its lock file %1 cannot be locked").arg(lockPath));
+        return refused(WriteFault,
+                       QStringLiteral("its lock file %1 cannot be locked").arg(lockPath));
 
     Loaded loaded = load(path, root);
     if (loaded.state == FileState::Failed)
