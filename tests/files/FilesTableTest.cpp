@@ -18,6 +18,7 @@
 #include "platform/runtime/Files.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FixtureWork.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "uninstaller/ByteString.h"
 #include "uninstaller/InfoReader.h"
@@ -52,12 +53,14 @@ struct Outcome
 
 QByteArray readAll(const QString &path)
 {
+    const testing_support::FixtureWork fixture;
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {
+    const testing_support::FixtureWork fixture;
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
@@ -387,6 +390,7 @@ TEST_F(FilesTable, AViewWithARefusedChartFileOpensAndSaysWhy)
     }
     const QString chart = pelmora::changeExtension(view, QStringLiteral(".oc2"));
     {
+        const testing_support::FixtureWork fixture;
         QFile file(chart); // sparse: one byte past the bound without writing it
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_TRUE(file.resize(files::kinds::chartFormat.maxBytes + 1));
@@ -455,7 +459,10 @@ TEST_F(FilesTable, AFileOfTheWrongKindOrPastItsBoundIsRefusedAtOnce)
              // A store file that cannot be read reads as empty.
              const QString folder = p + QStringLiteral(".store");
              QDir().mkpath(folder);
-             QFile::rename(p, folder + QStringLiteral("/HKEY_CURRENT_USER.reg"));
+             {
+                 const testing_support::FixtureWork fixture;
+                 QFile::rename(p, folder + QStringLiteral("/HKEY_CURRENT_USER.reg"));
+             }
              platform::registry::Store store(folder);
              const bool ok =
                  store.keyExists(platform::registry::Root::CurrentUser, QStringLiteral("SOFTWARE"));
@@ -502,6 +509,7 @@ TEST_F(FilesTable, AFileOfTheWrongKindOrPastItsBoundIsRefusedAtOnce)
         QStringList cases = {fifo, zero, directory};
         if (row.bound > 0) {
             // Sparse: one byte past the bound without writing it.
+            const testing_support::FixtureWork fixture;
             QFile file(large);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             ASSERT_TRUE(file.resize(row.bound + 1));

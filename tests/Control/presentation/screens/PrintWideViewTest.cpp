@@ -8,6 +8,7 @@
 #include "Control/presentation/PreviewDialogs.h"
 #include "platform/printer/Printer.h"
 #include "tests/Control/core/GestureTestSupport.h"
+#include "tests/support/FixtureWork.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ShownDialogs.h"
 #include "tests/support/UserInput.h"
@@ -271,9 +272,13 @@ TEST_F(PrintWideView, ExportedToHtmlAndRtfWithEveryColumn)
         EXPECT_TRUE(control.doAction("EXPORTVIEW"));
         EXPECT_EQ(boxes.texts(), QStringList());
         EXPECT_FALSE(QFile::exists(dir.filePath(c.typed)) && QLatin1String(c.typed) != c.file);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString text = QString::fromLatin1(file.readAll());
+        QString text;
+        {
+            const testing_support::FixtureWork fixture;
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            text = QString::fromLatin1(file.readAll());
+        }
         EXPECT_EQ(text.startsWith(QLatin1String("{\\rtf")), QLatin1String(c.format) == u"RTF");
         // HTML escapes "&", "<" and ">", RTF writes the sample's plain texts as they stand.
         expectEveryCellIn(text, c.file);
