@@ -336,9 +336,14 @@ QString lockFilePath(const QString &directory, Root root)
 
 bool canWriteRoot(const QString &directory, Root root)
 {
+    return rootWriteError(directory, root) == 0;
+}
+
+int rootWriteError(const QString &directory, Root root)
+{
     const QString file = storeFilePath(directory, root);
     if (accessible(file, F_OK) && !accessible(file, W_OK))
-        return false;
+        return EACCES;
     // The directory is created on the first write, so while it is missing its nearest existing
     // parent decides.
     QString existing = directory;
@@ -348,7 +353,9 @@ bool canWriteRoot(const QString &directory, Root root)
             break;
         existing = parent;
     }
-    return QFileInfo(existing).isDir() && accessible(existing, W_OK | X_OK);
+    if (!QFileInfo(existing).isDir())
+        return ENOTDIR;
+    return accessible(existing, W_OK | X_OK) ? 0 : EACCES;
 }
 
 QString readProblem(const QString &directory, Root root)
@@ -382,8 +389,8 @@ Status editRoot(const QString &directory, Root root, const Edit &edit, QString *
             report(QStringLiteral("Pelmora registry: ") + text);
         return status;
     };
-    if (!canWriteRoot(directory, root))
-        return refused(AccessDenied, QString::fromLocal8Bit(std::strerror(EACCES)));
+    if (const int error = rootWriteError(directory, root))
+        return refused(AccessDenied, QString::fromLocal8Bit(std::strerror(error)));
     if (!QDir().mkpath(directory))
         return refused(WriteFault, QStringLiteral("the folder %1 cannot be made").arg(directory));
     const QString lockPath = lockFilePath(directory, root);

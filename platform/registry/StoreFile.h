@@ -43,6 +43,8 @@ QString lockFilePath(const QString &directory, Root root);
 // Whether the store file of `root` could be written: the file, if it exists, and the directory
 // (or, while it is missing, the nearest existing parent) are writable by this process.
 bool canWriteRoot(const QString &directory, Root root);
+// Why it could not: EACCES, ENOTDIR (a file where a folder goes), or 0 when it could.
+int rootWriteError(const QString &directory, Root root);
 
 // The bytes of a store file holding `top` for `root`, and the tree such bytes hold: nothing
 // when they are not a store file of `root` (another format or version, or a tree out of shape).

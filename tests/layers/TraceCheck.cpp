@@ -202,8 +202,8 @@ int main(int argc, char **argv)
                                 || has(flags, "O_CREAT") || has(flags, "O_TRUNC")
                                 || has(flags, "O_APPEND");
             if (writes) {
-                const bool temporary = isTemporary(path) && has(flags, "O_CREAT")
-                                       && has(flags, "O_EXCL");
+                const bool temporary =
+                    isTemporary(path) && has(flags, "O_CREAT") && has(flags, "O_EXCL");
                 const bool lock = path.size() > 5 && path.compare(path.size() - 5, 5, ".lock") == 0
                                   && has(flags, "O_NONBLOCK") && !has(flags, "O_TRUNC");
                 const bool probe = has(flags, "O_APPEND") && !has(flags, "O_TRUNC");
@@ -215,10 +215,10 @@ int main(int argc, char **argv)
             }
         } else if (name == "rename" || name == "renameat" || name == "renameat2") {
             const bool plain = name == "rename";
-            const std::string from = plain ? resolved({}, a.at(0), root)
-                                           : resolved(folderOf(a.at(0)), a.at(1), root);
-            const std::string to = plain ? resolved({}, a.at(1), root)
-                                         : resolved(folderOf(a.at(2)), a.at(3), root);
+            const std::string from =
+                plain ? resolved({}, a.at(0), root) : resolved(folderOf(a.at(0)), a.at(1), root);
+            const std::string to =
+                plain ? resolved({}, a.at(1), root) : resolved(folderOf(a.at(2)), a.at(3), root);
             if (!under(to))
                 continue;
             ++calls;
@@ -227,10 +227,10 @@ int main(int argc, char **argv)
                 why = "a file renamed over another that is not the files layer's temporary file";
         } else if (name == "link" || name == "linkat") {
             const bool plain = name == "link";
-            const std::string from = plain ? resolved({}, a.at(0), root)
-                                           : resolved(folderOf(a.at(0)), a.at(1), root);
-            const std::string to = plain ? resolved({}, a.at(1), root)
-                                         : resolved(folderOf(a.at(2)), a.at(3), root);
+            const std::string from =
+                plain ? resolved({}, a.at(0), root) : resolved(folderOf(a.at(0)), a.at(1), root);
+            const std::string to =
+                plain ? resolved({}, a.at(1), root) : resolved(folderOf(a.at(2)), a.at(3), root);
             if (!under(to) && !under(from))
                 continue;
             ++calls;

@@ -95,8 +95,8 @@ TEST(PrintToFile, OnAFullDiskTheEarlierPdfStaysAndTheMessageNamesTheFileAndTheCa
     printer.setPreview(true);
     printer.startDoc();
     for (int i = 1; i <= 120; ++i)
-        printer.setText(QStringLiteral("Line %1 of the printed report, with some words on it.")
-                            .arg(i));
+        printer.setText(
+            QStringLiteral("Line %1 of the printed report, with some words on it.").arg(i));
     printer.endDoc();
     printer.resize(900, 700);
     printer.show();
