@@ -15,7 +15,8 @@
 namespace {
 
 class StoreAtStart : public hosttest::HostTest
-{};
+{
+};
 
 } // namespace
 
@@ -65,8 +66,8 @@ TEST_F(StoreAtStart, ARefusedOrCorruptStoreFileIsToldOnceTheWindowIsUp)
         hosttest::Recorder recorder;
         auto main = makeMain(&recorder);
         hosttest::load(*main, {});
-        EXPECT_EQ(boxes.texts(),
-                  QStringList("The file " + file + c.reason + " The settings it holds are not used."));
+        EXPECT_EQ(boxes.texts(), QStringList("The file " + file + c.reason
+                                             + " The settings it holds are not used."));
         QDir(file).removeRecursively();
         QFile::remove(file);
     }

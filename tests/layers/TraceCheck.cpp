@@ -7,6 +7,8 @@
 //   - a file opened for reading: only without waiting (O_NONBLOCK), or a folder (O_DIRECTORY);
 //   - a rename that may replace a file: only from the layer's temporary name; a link: only to or
 //     from one.
+// The cube files (".cub", and the journal and temporary files of their maker) are SQLite's, as
+// the scan of the sources leaves the cube's maker and reader to it: they are not checked here.
 // One open for writing is Qt's own and writes nothing: its print dialog tries whether the file
 // chosen can be written by opening it to append (O_APPEND, never O_TRUNC), and closes it. Such an
 // open passes; a byte written through it would not.
@@ -169,9 +171,13 @@ int main(int argc, char **argv)
         if (inFixture[call->pid] > 0)
             continue;
         std::string why;
+        const auto cubeFile = [](const std::string &path) {
+            const std::string name = baseName(path);
+            return name.find(".cub") != std::string::npos;
+        };
         const auto userFile = [&](const std::string &descriptor) {
             const std::string path = folderOf(descriptor);
-            return under(path) && !isTemporary(path)
+            return under(path) && !isTemporary(path) && !cubeFile(path)
                    && !(path.size() > 5 && path.compare(path.size() - 5, 5, ".lock") == 0);
         };
         if (name == "write" || name == "pwrite64" || name == "writev" || name == "pwritev"
@@ -195,7 +201,7 @@ int main(int argc, char **argv)
                 path = resolved(folderOf(a.at(0)), a.at(1), root);
                 flags = a.size() > 2 ? a[2] : "";
             }
-            if (!under(path))
+            if (!under(path) || cubeFile(path))
                 continue;
             ++calls;
             const bool writes = has(flags, "O_WRONLY") || has(flags, "O_RDWR")
@@ -219,7 +225,7 @@ int main(int argc, char **argv)
                 plain ? resolved({}, a.at(0), root) : resolved(folderOf(a.at(0)), a.at(1), root);
             const std::string to =
                 plain ? resolved({}, a.at(1), root) : resolved(folderOf(a.at(2)), a.at(3), root);
-            if (!under(to))
+            if (!under(to) || cubeFile(to))
                 continue;
             ++calls;
             const bool keeps = name == "renameat2" && a.size() > 4 && has(a[4], "RENAME_NOREPLACE");

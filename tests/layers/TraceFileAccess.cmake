@@ -11,6 +11,25 @@ set(traced open,openat,openat2,creat,rename,renameat,renameat2,link,linkat,trunc
 string(APPEND traced ,faccessat,faccessat2,execve,write,pwrite64,writev,pwritev,pwritev2)
 string(APPEND traced ,ftruncate,fallocate,sendfile,copy_file_range)
 file(REMOVE_RECURSE "${WORK_DIR}")
+
+# First the check itself: a shell that writes a file in place, and one that reads a file without
+# O_NONBLOCK, must each fail it.
+find_program(shell sh REQUIRED)
+foreach(script "echo new > user-file" "read line < user-file")
+    set(root "${WORK_DIR}/check")
+    file(MAKE_DIRECTORY "${root}")
+    file(WRITE "${root}/user-file" "old\n")
+    execute_process(COMMAND ${STRACE} -f -qq -y -s 1 -e trace=${traced} -o ${root}.strace
+                            ${shell} -c "${script}"
+                    WORKING_DIRECTORY "${root}" RESULT_VARIABLE result)
+    execute_process(COMMAND ${CHECKER} ${root} ${shell} ${root}.strace
+                    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(result EQUAL 0)
+        message(FATAL_ERROR "the check passed a shell running '${script}':\n${out}${err}")
+    endif()
+    file(REMOVE_RECURSE "${root}")
+endforeach()
+
 set(failed 0)
 set(index 0)
 string(REPLACE "|" ";" RUNS "${RUNS}")

@@ -6,6 +6,7 @@
 #include "platform/runtime/Files.h"
 #include "platform/widgets/CommonDialog.h"
 #include "tests/Control/charts/ChartEditorFixture.h"
+#include "tests/support/FixtureWork.h"
 #include "tests/support/ScriptedModalRunner.h"
 
 #include <QColorDialog>
@@ -293,7 +294,10 @@ TEST_F(Buttons, CopiaFontGivesASampleTheChartFont)
 TEST_F(Buttons, EachPictureButtonNamesItsElementsImage)
 {
     const QString picture = dir.filePath(QStringLiteral("back.bmp"));
-    QImage(4, 4, QImage::Format_RGB32).save(picture);
+    {
+        const testing_support::FixtureWork fixture;
+        QImage(4, 4, QImage::Format_RGB32).save(picture);
+    }
     const struct
     {
         int index;
@@ -337,7 +341,10 @@ TEST_F(Buttons, EachPictureButtonNamesItsElementsImage)
     // No series selected: the label only.
     form->lstSeries(0)->setCurrentRow(-1);
     const QString other = dir.filePath(QStringLiteral("other.bmp"));
-    QImage(4, 4, QImage::Format_RGB32).save(other);
+    {
+        const testing_support::FixtureWork fixture;
+        QImage(4, 4, QImage::Format_RGB32).save(other);
+    }
     dialogs.then(charts_test::pick(nullptr, nullptr, other));
     form->cmdArchivo(4)->click();
     EXPECT_EQ(form->lblArchivo(4)->text(), other);
@@ -356,6 +363,7 @@ TEST_F(Buttons, ARefusedPictureIsToldAndTheElementKeepsItsPicture)
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
     const QString large = dir.filePath(QStringLiteral("large.bmp"));
     {
+        const testing_support::FixtureWork fixture;
         QFile file(large); // sparse: one byte past the bound
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(file.resize(platform::files::kinds::picture.maxBytes + 1));
