@@ -416,6 +416,28 @@ Status editRoot(const QString &directory, Root root, const Edit &edit, QString *
     return Success;
 }
 
+namespace {
+
+// The key reached from `top` through `names`, each missing key on the way added (and `changed`
+// set).
+Node *madeKey(Node &top, const QStringList &names, bool &changed)
+{
+    Node *node = &top;
+    for (const QString &name : names) {
+        const qsizetype index = findChild(*node, name);
+        if (index >= 0) {
+            node = &node->keys[std::size_t(index)];
+        } else {
+            node->keys.push_back(Node{name, {}, {}});
+            node = &node->keys.back();
+            changed = true;
+        }
+    }
+    return node;
+}
+
+} // namespace
+
 Status createKey(const QString &directory, Root root, const QString &path)
 {
     const std::optional<QStringList> names = splitPath(path);
@@ -425,17 +447,7 @@ Status createKey(const QString &directory, Root root, const QString &path)
     if (findKey(readRoot(directory, root), *names))
         return Success;
     return editRoot(directory, root, [&](Node &top, bool &changed) {
-        Node *node = &top;
-        for (const QString &name : *names) {
-            const qsizetype index = findChild(*node, name);
-            if (index >= 0) {
-                node = &node->keys[std::size_t(index)];
-            } else {
-                node->keys.push_back(Node{name, {}, {}});
-                node = &node->keys.back();
-                changed = true;
-            }
-        }
+        madeKey(top, *names, changed);
         return Success;
     });
 }
@@ -492,17 +504,7 @@ Status setValues(const QString &directory, Root root, const QList<KeyValue> &val
         directory, root,
         [&](Node &top, bool &changed) {
             for (qsizetype i = 0; i < values.size(); ++i) {
-                Node *node = &top;
-                for (const QString &name : paths[i]) {
-                    const qsizetype index = findChild(*node, name);
-                    if (index >= 0) {
-                        node = &node->keys[std::size_t(index)];
-                    } else {
-                        node->keys.push_back(Node{name, {}, {}});
-                        node = &node->keys.back();
-                        changed = true;
-                    }
-                }
+                Node *node = madeKey(top, paths[i], changed);
                 const qsizetype at = findValue(*node, values[i].name);
                 if (at < 0) {
                     node->values.append({values[i].name, values[i].value});
