@@ -9,11 +9,9 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -465,49 +463,13 @@ void Printer::print(QPrinter &printer) const
     renderPages(printer, pages);
 }
 
-namespace {
-
-// Qt's print dialog tries whether a file chosen to print to can be written by opening it to
-// append, which makes an empty file of a name that was free. The dialog notes such a name, so
-// that a print that then fails leaves no file behind.
-class PrintDialog : public QPrintDialog
-{
-public:
-    using QPrintDialog::QPrintDialog;
-
-    void accept() override
-    {
-        const auto *name = findChild<QLineEdit *>(QStringLiteral("filename"));
-        const QString file = name ? name->text() : QString();
-        m_newFile = !file.isEmpty() && !QFileInfo(file).exists() && !QFileInfo(file).isSymLink()
-                        ? file
-                        : QString();
-        QPrintDialog::accept();
-    }
-
-    // Removes the empty file the dialog made at `target`, if it made one.
-    void removeMadeFile(const QString &target) const
-    {
-        const QFileInfo made(target);
-        if (!m_newFile.isEmpty()
-            && made.absoluteFilePath() == QFileInfo(m_newFile).absoluteFilePath() && made.isFile()
-            && !made.isSymLink() && made.size() == 0)
-            QFile::remove(target);
-    }
-
-private:
-    QString m_newFile;
-};
-
-} // namespace
-
 bool Printer::printWithDialog()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setPageSize(
         QPageSize(QSizeF(m_pageWidth / 1440.0, m_pageHeight / 1440.0), QPageSize::Inch));
-    PrintDialog dialog(&printer, this);
+    QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("printDialog"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
                       | QAbstractPrintDialog::PrintCollateCopies
@@ -516,12 +478,7 @@ bool Printer::printWithDialog()
     dialog.setFromTo(1, std::max(pageCount(), 1));
     if (forms::showModal(dialog) != QDialog::Accepted)
         return false;
-    try {
-        print(printer);
-    } catch (const Error &) {
-        dialog.removeMadeFile(printer.outputFileName());
-        throw;
-    }
+    print(printer);
     return true;
 }
 

@@ -10,7 +10,8 @@
 // The cube files (".cub", and the journal and temporary files of their maker) are SQLite's, as
 // the scan of the sources leaves the cube's maker and reader to it: they are not checked here.
 // One open for writing is Qt's own and writes nothing: its print dialog tries whether the file
-// chosen can be written by opening it to append (O_APPEND, never O_TRUNC), and closes it. Such an
+// chosen can be written by opening it to append (O_APPEND, never O_TRUNC), and closes it (and
+// removes it when it made it). Such an
 // open passes; a byte written through it would not.
 // What the tests do themselves to make and check their fixtures stands between two markers,
 // access("/.pelmora-fixture-begin") and access("/.pelmora-fixture-end"), on its thread, and is

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -198,17 +199,32 @@ QStringList entries(const QString &dir)
 void printOverPdf(QWidget &dialog, const QString &pdf, const std::function<void()> &then)
 {
     choosePdf(dialog, pdf);
+    const bool exists = QFileInfo::exists(pdf);
     bool asked = false;
-    whenShown([&](QWidget &question) {
-        auto *box = qobject_cast<QMessageBox *>(&question);
-        ASSERT_TRUE(box);
-        EXPECT_TRUE(box->text().contains("already exists")) << box->text().toStdString();
-        asked = true;
-        clickOn(box->button(QMessageBox::Yes));
-    });
+    if (exists) {
+        whenShown([&](QWidget &question) {
+            auto *box = qobject_cast<QMessageBox *>(&question);
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(box->text().contains("already exists")) << box->text().toStdString();
+            asked = true;
+            clickOn(box->button(QMessageBox::Yes));
+        });
+    }
     clickOn(buttonWithText(dialog, "&Print"));
-    EXPECT_TRUE(asked);
+    EXPECT_EQ(asked, exists);
     then();
+}
+
+// The message box shown next: its text, and its picture in `shown`; closed with OK.
+void readMessage(QString &said, QImage &shown)
+{
+    whenShown([&](QWidget &window) {
+        auto *box = qobject_cast<QMessageBox *>(&window);
+        ASSERT_TRUE(box);
+        said = box->text();
+        shown = box->grab().toImage();
+        clickOn(box->button(QMessageBox::Ok));
+    });
 }
 
 } // namespace
@@ -370,23 +386,27 @@ TEST(PrintToFile, OnAFullDiskTheEarlierPdfStaysAndTheMessageNamesTheFileAndTheCa
     {
         const testing_support::FileSizeLimit full(4 * 1024);
         ASSERT_TRUE(full.isSet());
-        whenShown([&](QWidget &dialog) {
-            printOverPdf(dialog, pdf, [&] {
-                whenShown([&](QWidget &window) {
-                    auto *box = qobject_cast<QMessageBox *>(&window);
-                    ASSERT_TRUE(box);
-                    said = box->text();
-                    shown = box->grab().toImage();
-                    clickOn(box->button(QMessageBox::Ok));
-                });
-            });
-        });
+        whenShown(
+            [&](QWidget &dialog) { printOverPdf(dialog, pdf, [&] { readMessage(said, shown); }); });
         clickOn(print); // returns once the dialog, the print and the message are done
     }
     QDir().mkpath(PELMORA_SCREENS_DIR); // the picture kept once there is room again
     shown.save(QDir(PELMORA_SCREENS_DIR).filePath("print-to-a-full-disk.png"));
     EXPECT_EQ(said, "Cannot write the file " + pdf + ": File too large.");
     EXPECT_EQ(bytesOf(pdf), earlier);
+    EXPECT_EQ(entries(dir.path()), before);
+
+    // A new name on the full disk: no file is left under it (the print dialog, which tries the
+    // name by making an empty file, removes that one itself).
+    const QString fresh = dir.filePath("fresh.pdf");
+    {
+        const testing_support::FileSizeLimit full(4 * 1024);
+        whenShown([&](QWidget &dialog) {
+            printOverPdf(dialog, fresh, [&] { readMessage(said, shown); });
+        });
+        clickOn(print);
+    }
+    EXPECT_EQ(said, "Cannot write the file " + fresh + ": File too large.");
     EXPECT_EQ(entries(dir.path()), before);
 
     // With room, the same print replaces it with the whole document.
