@@ -11,8 +11,7 @@
 // the scan of the sources leaves the cube's maker and reader to it: they are not checked here.
 // One open for writing is Qt's own and writes nothing: its print dialog tries whether the file
 // chosen can be written by opening it to append (O_APPEND, never O_TRUNC), and closes it (and
-// removes it when it made it). Such an
-// open passes; a byte written through it would not.
+// removes it when it made it). Such an open passes; a byte written through it would not.
 // What the tests do themselves to make and check their fixtures stands between two markers,
 // access("/.pelmora-fixture-begin") and access("/.pelmora-fixture-end"), on its thread, and is
 // not checked; nor is anything a process does after it has started another program.
