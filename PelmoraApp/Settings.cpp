@@ -108,4 +108,16 @@ QRect fitOntoScreens(const QRect &requested, const QList<QRect> &screens,
     return QRect(corner, size);
 }
 
+QStringList storeReadProblems()
+{
+    const Store store;
+    QStringList problems;
+    for (const Root root : {Root::CurrentUser, Root::LocalMachine}) {
+        const QString problem = store.readProblem(root);
+        if (!problem.isEmpty())
+            problems.append(problem + QStringLiteral(" The settings it holds are not used."));
+    }
+    return problems;
+}
+
 } // namespace pelmoraapp

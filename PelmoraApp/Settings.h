@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 // The program's per-user settings, kept in the registry store under
 //     HKEY_CURRENT_USER\Software\Program Settings\<application>\<section>
@@ -41,6 +42,10 @@ StoredGeometry readStoredGeometry();
 float storedGeometryValue(const QString &text, float defaultValue);
 // Each value written as the text of a single-precision number in the user's locale.
 void writeStoredGeometry(const StoredGeometry &geometry);
+
+// For each store file the program reads (its settings and the stored defaults) that cannot be
+// read, why: such a file reads as empty, so that the user is told at start.
+QStringList storeReadProblems();
 
 // A window placed by stored values may lie off every screen (a monitor since removed): when
 // less than a strip of its top edge is on any of `screens`, it is moved onto the first screen

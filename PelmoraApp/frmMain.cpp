@@ -188,6 +188,14 @@ void frmMain::MDIForm_Load(const QStringList &arguments)
     vLanguageId = languageFromTokens(m_tokens, vLanguageId);
     setTitles();
     applyStoredGeometry();
+    // A store file that cannot be read reads as empty: told once the window is up.
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            for (const QString &problem : storeReadProblems())
+                msgBox(problem, platform::forms::OkOnly | platform::forms::Exclamation);
+        },
+        Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, &frmMain::openWindow, Qt::QueuedConnection);
 }
 

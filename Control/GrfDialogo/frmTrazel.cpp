@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 
 frmTrazel::frmTrazel(const QString &programFolder, QWidget *parent)
     : frmGrf2D(parent), m_folder(programFolder)
@@ -31,22 +32,23 @@ void frmTrazel::Form_Load()
     const bool read = grf2d->loadFormat(path());
     // A file that cannot be read: the controls show the look the preview was created with, and
     // then the chart the user opens, if any; a cancelled Open leaves them showing the preview.
+    // One the files layer refuses (a pipe, a device, a folder, one too large) is told first.
     loadFromChart();
-    if (!read)
-        cmdAbrir_Click();
+    if (read)
+        return;
+    QByteArray text;
+    QString reason;
+    if (!platform::chart::readChartFormatFile(path(), text, &reason) && QFileInfo::exists(path()))
+        platform::forms::msgBox(reason);
+    cmdAbrir_Click();
 }
 
 void frmTrazel::cmdOK_Click()
 {
     // The program folder may not be writable: the user is told, and the window stays open so
     // that the chart can still be saved elsewhere with the Save command.
-    QString reason;
-    if (!platform::chart::writeChartFormat(platform::chart::chart2DFormatText(grf2d->model()),
-                                           path(), &reason)) {
-        platform::forms::msgBox(QStringLiteral("The chart format could not be written to ") + path()
-                                + QStringLiteral("\r\n") + reason);
+    if (!saveFormatTo(path()))
         return;
-    }
     vOK = true;
     accept();
 }

@@ -2,6 +2,7 @@
 
 #include "Control/charts/frmGrf2D.h"
 #include "platform/chart/Chart2D.h"
+#include "platform/chart/ChartFormat.h"
 #include "platform/forms/Modal.h"
 #include "platform/forms/MsgBox.h"
 
@@ -11,8 +12,8 @@
 
 namespace {
 
-// Says which file of the exchange failed, in the control's language.
-void reportFile(int languageId, bool writing, const QString &path)
+// Says which file of the exchange failed, in the control's language, and why.
+void reportFile(int languageId, bool writing, const QString &path, const QString &reason)
 {
     QString what;
     if (languageId == 0)
@@ -21,7 +22,8 @@ void reportFile(int languageId, bool writing, const QString &path)
     else
         what = writing ? QStringLiteral("no se pudo escribir el formato de la gráfica en ")
                        : QStringLiteral("no se pudo leer el formato editado de ");
-    platform::forms::msgBox(QStringLiteral("grf2d_DblClick: ") + what + path);
+    platform::forms::msgBox(QStringLiteral("grf2d_DblClick: ") + what + path
+                            + (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason));
 }
 
 } // namespace
@@ -36,8 +38,16 @@ ChartEdit editChartFormat(platform::chart::Chart2D &chart, int languageId, QWidg
     QTemporaryDir folder;
     const QString path =
         folder.isValid() ? folder.filePath(QStringLiteral("chart.oc2")) : QString();
-    if (path.isEmpty() || !chart.saveFormat(path)) {
-        reportFile(languageId, true, path.isEmpty() ? QDir::tempPath() : path);
+    if (path.isEmpty()) {
+        reportFile(languageId, true, QDir::tempPath(),
+                   QStringLiteral("Cannot write the file %1: %2.")
+                       .arg(QDir::tempPath(), folder.errorString()));
+        return edit;
+    }
+    QString reason;
+    if (!platform::chart::writeChartFormat(platform::chart::chart2DFormatText(chart.model()), path,
+                                           &reason)) {
+        reportFile(languageId, true, path, reason);
         return edit;
     }
 
@@ -48,7 +58,9 @@ ChartEdit editChartFormat(platform::chart::Chart2D &chart, int languageId, QWidg
     platform::forms::showModal(editor);
     if (editor.vOK) {
         if (!chart.loadFormat(path)) {
-            reportFile(languageId, false, path);
+            QByteArray text;
+            platform::chart::readChartFormatFile(path, text, &reason);
+            reportFile(languageId, false, path, reason);
             return edit;
         }
         edit.accepted = true;

@@ -4,6 +4,7 @@
 #include "Control/core/FormParts.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/ChartFormat.h"
+#include "platform/chart/Picture.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/runtime/Error.h"
 #include "platform/widgets/CommonDialog.h"
@@ -452,20 +453,23 @@ void frmGrf2D::cmdOK_Click()
 {
     // The caller reads the edited chart from this file: a failed write is said, and the dialog
     // stays open so that the edits can still be saved elsewhere.
-    if (!grf2d->saveFormat(vArchivo)) {
-        sayNotWritten(vArchivo);
+    if (!saveFormatTo(vArchivo))
         return;
-    }
     vOK = true;
     hide();
 }
 
-void frmGrf2D::sayNotWritten(const QString &file)
+bool frmGrf2D::saveFormatTo(const QString &file)
 {
+    QString reason;
+    if (platform::chart::writeChartFormat(platform::chart::chart2DFormatText(grf2d->model()), file,
+                                          &reason))
+        return true;
     platform::forms::msgBox((vLanguageId == 0
                                  ? QStringLiteral("The chart format could not be written to ")
                                  : QStringLiteral("No se pudo escribir el formato en "))
-                            + file);
+                            + file + QStringLiteral("\r\n") + reason);
+    return false;
 }
 
 void frmGrf2D::cmdCancel_Click()
@@ -507,8 +511,7 @@ void frmGrf2D::cmdGuardar_Click()
     } catch (const platform::Error &) {
         return; // cancelled: nothing is saved
     }
-    if (!grf2d->saveFormat(dlg->fileName()))
-        sayNotWritten(dlg->fileName());
+    saveFormatTo(dlg->fileName());
 }
 
 void frmGrf2D::cmdExportar_Click()
@@ -533,18 +536,19 @@ void frmGrf2D::cmdExportar_Click()
     }
     const QString file = dlg->fileName();
     bool written = true;
+    QString reason;
     switch (dlg->filterIndex()) {
     case 1:
-        written = grf2d->saveJpeg(file, 80);
+        written = platform::chart::writeJpeg(grf2d->picture(), file, 80, &reason);
         break;
     case 2:
-        written = grf2d->savePng(file);
+        written = platform::chart::writePng(grf2d->picture(), file, &reason);
         break;
     case 3:
-        written = grf2d->savePicture(file, 1);
+        written = platform::chart::writeBmp(grf2d->picture(), file, &reason);
         break;
     case 4:
-        written = grf2d->savePicture(file, 2);
+        written = platform::chart::writeMetafile(grf2d->picture(), file, &reason);
         break;
     default:
         break;
@@ -553,7 +557,7 @@ void frmGrf2D::cmdExportar_Click()
         platform::forms::msgBox((vLanguageId == 0
                                      ? QStringLiteral("The picture could not be written to ")
                                      : QStringLiteral("No se pudo escribir la imagen en "))
-                                + file);
+                                + file + QStringLiteral("\r\n") + reason);
 }
 
 void frmGrf2D::cmdCopiar_Click()

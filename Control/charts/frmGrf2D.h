@@ -183,8 +183,9 @@ public:
     // Sets every control that shows a chart setting from the preview chart, without writing
     // into the chart: the controls' handlers are held back while they are filled.
     void loadFromChart();
-    // Says that the chart format could not be written to `file`.
-    void sayNotWritten(const QString &file);
+    // Writes the edited chart format to `file`; one that cannot be written is said, with the
+    // file and the cause.
+    bool saveFormatTo(const QString &file);
     // The Y bound fields of automatic bounds, and the Y spacing field of an automatic spacing,
     // show the bounds and the step the axis is drawn with (which the data, the chart type, the
     // axis's scale and its grid spacing decide); such a setting stays automatic until its field

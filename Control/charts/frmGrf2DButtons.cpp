@@ -4,7 +4,9 @@
 
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/ChartPaint.h"
+#include "platform/forms/MsgBox.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Files.h"
 #include "platform/widgets/CommonDialog.h"
 
 #include <QFont>
@@ -200,6 +202,14 @@ void frmGrf2D::cmdArchivo_Click(int Index)
         if (!chosen(*dlg, [this] { dlg->showOpen(); }))
             return; // the element keeps its picture
         const QString file = dlg->fileName();
+        // A file the files layer refuses (a pipe, a device, one too large) is told, and the
+        // element keeps its picture.
+        QString refused;
+        if (!file.isEmpty()
+            && !platform::files::openForReading(file, platform::files::kinds::picture, &refused)) {
+            platform::forms::msgBox(refused);
+            return;
+        }
         lblArchivo(Index)->setText(file);
         if (Interior *interior = elementInterior(Index)) {
             interior->image().setFileName(file);

@@ -6,6 +6,7 @@
 #include "platform/grid/FlexGrid.h"
 #include "platform/runtime/BoolWords.h"
 #include "platform/runtime/Error.h"
+#include "platform/registry/Store.h"
 #include "platform/runtime/Numbers.h"
 
 #include <algorithm>
@@ -486,20 +487,23 @@ Section previewSection(PreviewOptions &preview)
 
 // --- Writing and reading ---------------------------------------------------------------------
 
-bool writeSection(const Section &section)
+bool writeSection(const Section &section, QString *reason)
 {
-    bool all = registry::createRegKey(baseKey());
-    std::set<QString> created{QString()};
+    QString base = baseKey();
+    std::optional<platform::registry::Root> root;
+    registry::splitRegPath(base, root);
+    if (!root)
+        return false;
+    QList<platform::registry::Store::KeyValue> values;
+    bool all = true;
     for (const StoredValue &value : section.values) {
-        if (created.insert(value.key).second)
-            all = registry::createRegKey(baseKey() + value.key) && all;
         try {
-            all = registry::setRegValue(baseKey() + value.key, value.name, value.get()) && all;
+            values.append({base + value.key, value.name, value.get()});
         } catch (...) {
-            all = false; // a value that cannot be taken is skipped; the next one is written
+            all = false; // a value that cannot be taken is skipped; the others are written
         }
     }
-    return all;
+    return platform::registry::Store().setValues(*root, values, reason) && all;
 }
 
 SectionRead readSection(const Section &section)

@@ -96,10 +96,11 @@ Section chartSection(const Chart2DParts &chart);
 // The preview comment and the eight print switches.
 Section previewSection(PreviewOptions &preview);
 
-// Creates the base key, then each key of the section before its first value, and writes every
-// value in order; a value that cannot be taken or written is skipped and the next one written.
-// Answers whether every key was created and every value written.
-bool writeSection(const Section &section);
+// Creates the base key and each key of the section, and writes every value in order, all in one
+// change of the store file: every value or, when the file cannot be written, none, with
+// `reason` (the file and the cause). A value that cannot be taken is skipped and the others
+// written. Answers whether every value was written.
+bool writeSection(const Section &section, QString *reason = nullptr);
 
 enum class SectionRead { Read, Absent, Failed };
 

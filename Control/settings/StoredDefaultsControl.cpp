@@ -12,10 +12,13 @@ using pelmora::defaults::SectionRead;
 
 namespace {
 
-// Tells the user, in the control's language, of the stored-defaults file when a write found it
-// corrupt and set it aside, and of a write that failed; answers `written`.
-bool told(PelmoraC02 &control, bool written)
+// Writes a section and tells the user, in the control's language, of the stored-defaults file
+// when the write found it corrupt and set it aside, and of a write that failed, with its cause;
+// answers whether it was written.
+bool told(PelmoraC02 &control, const pelmora::defaults::Section &section)
 {
+    QString reason;
+    const bool written = pelmora::defaults::writeSection(section, &reason);
     using namespace platform::forms;
     const platform::registry::Store store;
     const auto root =
@@ -25,7 +28,8 @@ bool told(PelmoraC02 &control, bool written)
     for (const platform::registry::Store::SetAside &aside : store.takeSetAside(*root))
         msgBox(control.message(22) + aside.renamedTo, OkOnly | Exclamation);
     if (!written)
-        msgBox(control.message(21) + store.filePath(*root), OkOnly | Critical);
+        msgBox(control.message(21) + (reason.isEmpty() ? store.filePath(*root) : reason),
+               OkOnly | Critical);
     return written;
 }
 
@@ -33,8 +37,7 @@ bool told(PelmoraC02 &control, bool written)
 
 bool PelmoraC02::writeRegistry()
 {
-    return told(*this, pelmora::defaults::writeSection(pelmora::defaults::formatSection(
-                           gridFormat, valueFormat, *controlFont)));
+    return told(*this, pelmora::defaults::formatSection(gridFormat, valueFormat, *controlFont));
 }
 
 bool PelmoraC02::writeChartRegistry()
@@ -42,14 +45,12 @@ bool PelmoraC02::writeChartRegistry()
     // Without a chart there is nothing to store.
     if (!grf2d)
         return false;
-    return told(*this, pelmora::defaults::writeSection(
-                           pelmora::defaults::chartSection(Chart2DParts::of(*grf2d))));
+    return told(*this, pelmora::defaults::chartSection(Chart2DParts::of(*grf2d)));
 }
 
 bool PelmoraC02::writePreviewRegistry()
 {
-    return told(*this, pelmora::defaults::writeSection(
-                           pelmora::defaults::previewSection(previewOptions)));
+    return told(*this, pelmora::defaults::previewSection(previewOptions));
 }
 
 bool PelmoraC02::readRegistry()

@@ -36,14 +36,14 @@ namespace {
 
 // The chart format file beside a view: under the name the view's name now gives, else under
 // the name the original program gave it (cut at the path's first "."); empty when neither
-// exists.
+// exists. Whatever the name holds (a pipe, a folder) is taken, so that its refusal is told.
 QString chartFileOf(const QString &view, const QString &extension)
 {
     const QString current = changeExtension(view, extension);
-    if (QFileInfo(current).isFile())
+    if (QFileInfo::exists(current))
         return current;
     const QString original = firstDotFileName(view, extension);
-    if (original != current && QFileInfo(original).isFile())
+    if (original != current && QFileInfo::exists(original))
         return original;
     return QString();
 }
@@ -113,18 +113,21 @@ bool PelmoraC02::writeViewFiles(const QString &archivo, bool replace)
         const QString name2d = changeExtension(archivo, QStringLiteral(".oc2"));
         const QString name3d = changeExtension(archivo, QStringLiteral(".oc3"));
         std::vector<std::unique_ptr<platform::files::PendingFile>> written;
-        const auto add = [&](const QString &target, const QByteArray &bytes) {
-            written.push_back(std::make_unique<platform::files::PendingFile>(target));
+        const auto add = [&](const QString &target, const QByteArray &bytes,
+                             const platform::files::Kind &kind) {
+            written.push_back(std::make_unique<platform::files::PendingFile>(target, kind));
             if (written.back()->open())
                 written.back()->write(bytes);
         };
-        add(archivo, viewFileText(viewFileOf()));
+        add(archivo, viewFileText(viewFileOf()), platform::files::kinds::view);
         // Someone may make the view file meanwhile: then it stays as it is.
         written.front()->setCreateOnly(!replace);
         if (grf2d)
-            add(name2d, platform::chart::chart2DFormatText(grf2d->model()));
+            add(name2d, platform::chart::chart2DFormatText(grf2d->model()),
+                platform::files::kinds::chartFormat);
         if (grf3d)
-            add(name3d, platform::chart::chart3DFormatText(grf3d->model()));
+            add(name3d, platform::chart::chart3DFormatText(grf3d->model()),
+                platform::files::kinds::chartFormat);
         std::vector<platform::files::PendingFile *> group;
         for (const auto &file : written)
             group.push_back(file.get());

@@ -365,6 +365,22 @@ QStringList readList(Reader &r)
 
 } // namespace
 
+namespace {
+
+// A text the reader keeps whole; a longer one is refused before anything is written.
+const QString &stored(const QString &text, const char *what)
+{
+    if (text.size() > platform::runtime::storedTextLimit)
+        throw platform::Error(
+            QStringLiteral("The %1 has %2 characters, more than %3, the most a view file keeps.")
+                .arg(QLatin1String(what))
+                .arg(text.size())
+                .arg(platform::runtime::storedTextLimit));
+    return text;
+}
+
+} // namespace
+
 QByteArray viewFileText(const ViewFile &v)
 {
     Writer w;
@@ -378,14 +394,17 @@ QByteArray viewFileText(const ViewFile &v)
     w.line(key("OpenFile="), v.openParams.OpenFile);
     w.line(key("OpenWWWDir="), v.openParams.OpenWWWDir);
     w.line(key("MDX="), v.currentMDX);
-    w.line(key("Title="), v.Title);
+    w.line(key("Title="), stored(v.Title, "title"));
     w.line(key("NumDims="), int(v.orderDim.size()));
     for (qsizetype i = 0; i < v.orderDim.size(); ++i) {
         const OrderDim &d = v.orderDim[i];
         w.line(QStringLiteral("orderDim(%1)=").arg(i), QString::number(d.jerarquia),
-               {item(d.jerarquiaSalto), item(d.lugar), item(d.nombre), item(d.opcionCampo),
-                item(d.opcionTipo), item(d.opcionTipoReg), item(d.opcionValor), item(d.orden),
-                item(d.ordenTipo), item(d.profundidad), item(d.tipo), item(d.vacio)});
+               {item(d.jerarquiaSalto), item(d.lugar), item(stored(d.nombre, "dimension's name")),
+                item(d.opcionCampo), item(d.opcionTipo), item(d.opcionTipoReg), item(d.opcionValor),
+                item(d.orden), item(d.ordenTipo), item(d.profundidad), item(d.tipo),
+                item(d.vacio)});
+        for (const QString &caption : d.padreTexto)
+            stored(caption, "caption");
         const struct
         {
             const char *count;
@@ -502,8 +521,9 @@ ViewFile parseViewFile(const QByteArray &bytes)
     v.openParams.OpenFile = r.value();
     v.openParams.OpenWWWDir = r.value();
     v.currentMDX = r.value();
-    // The title and the captions go to windows and labels: bounded as they are read.
-    v.Title = platform::runtime::boundedCaption(r.value());
+    // The title and the captions go to windows and labels: bounded as they are read, by the
+    // bound their writer keeps to.
+    v.Title = platform::runtime::boundedCaption(r.value(), platform::runtime::storedTextLimit);
     const int numDims = toLong(r.value());
     if (numDims < 0 || numDims > orderDimCapacity)
         fail("Subscript out of range");
@@ -513,7 +533,8 @@ ViewFile parseViewFile(const QByteArray &bytes)
         d.jerarquia = toLong(Reader::valueOf(rec));
         d.jerarquiaSalto = itemLong(rec[1]);
         d.lugar = itemLong(rec[2]);
-        d.nombre = platform::runtime::boundedCaption(rec[3].text);
+        d.nombre =
+            platform::runtime::boundedCaption(rec[3].text, platform::runtime::storedTextLimit);
         d.opcionCampo = rec[4].text;
         d.opcionTipo = itemLong(rec[5]);
         d.opcionTipoReg = itemLong(rec[6]);
@@ -530,7 +551,8 @@ ViewFile parseViewFile(const QByteArray &bytes)
         d.padreLlave = readList(r);
         d.padreTexto = readList(r);
         for (QString &caption : d.padreTexto)
-            caption = platform::runtime::boundedCaption(caption);
+            caption =
+                platform::runtime::boundedCaption(caption, platform::runtime::storedTextLimit);
         v.orderDim << d;
     }
     DisplayFlags &f = v.displayFlags;

@@ -148,9 +148,12 @@ QString Download::describe(const QString &reason) const
         QStringLiteral("The download of %1 failed: %2")
             .arg(m_url.isEmpty() ? QStringLiteral("an empty URL") : m_url.toDisplayString(), reason);
     // The copy of an earlier download stays; it is not taken in place of the one asked for.
-    if (!m_url.isEmpty() && QFileInfo::exists(cacheFileFor(m_url)))
-        text += QStringLiteral(". The copy of an earlier download, %1, was left as it was")
+    if (!m_url.isEmpty() && QFileInfo::exists(cacheFileFor(m_url))) {
+        if (!text.endsWith(u'.'))
+            text += u'.';
+        text += QStringLiteral(" The copy of an earlier download, %1, was left as it was")
                     .arg(cacheFileFor(m_url));
+    }
     return text;
 }
 

@@ -310,7 +310,7 @@ QByteArray FilePropertyBag::fileText() const
 void FilePropertyBag::save(const QString &path) const
 {
     QString reason;
-    if (!files::writeFile(path, fileText(), &reason))
+    if (!files::writeFile(path, fileText(), files::kinds::propertyBag, &reason))
         throw Error(reason);
 }
 

@@ -599,7 +599,7 @@ bool parseChart3DFormat(const QByteArray &text, Chart3DModel &model)
 
 bool writeChartFormat(const QByteArray &text, const QString &path, QString *reason)
 {
-    return files::writeFile(path, text, reason);
+    return files::writeFile(path, text, files::kinds::chartFormat, reason);
 }
 
 bool readChartFormatFile(const QString &path, QByteArray &text, QString *reason)

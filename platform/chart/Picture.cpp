@@ -1,10 +1,12 @@
 #include "platform/chart/Picture.h"
 
+#include "platform/forms/PdfFile.h"
 #include "platform/runtime/Files.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QtEndian>
 
@@ -32,10 +34,22 @@ QByteArray encodeWithQt(const QImage &image, const char *format, int quality)
     return writer.write(opaque) ? buffer.data() : QByteArray();
 }
 
-bool writeWithQt(const QImage &image, const QString &path, const char *format, int quality)
+// Writes the encoded picture; an image that cannot be encoded is a failure with its reason.
+bool writeBytes(const QByteArray &bytes, const QString &path, QString *reason)
 {
-    const QByteArray bytes = encodeWithQt(image, format, quality);
-    return !bytes.isEmpty() && files::writeFile(path, bytes);
+    if (bytes.isEmpty()) {
+        if (reason)
+            *reason = QStringLiteral("Cannot write the file %1: the picture could not be encoded.")
+                          .arg(path);
+        return false;
+    }
+    return files::writeFile(path, bytes, files::kinds::picture, reason);
+}
+
+bool writeWithQt(const QImage &image, const QString &path, const char *format, int quality,
+                 QString *reason)
+{
+    return writeBytes(encodeWithQt(image, format, quality), path, reason);
 }
 
 void put16(QByteArray &out, quint16 value)
@@ -107,19 +121,19 @@ QByteArray jpegBytes(const QImage &image, int quality)
     return encodeWithQt(image, "jpeg", qBound(0, quality, 100));
 }
 
-bool writeJpeg(const QImage &image, const QString &path, int quality)
+bool writeJpeg(const QImage &image, const QString &path, int quality, QString *reason)
 {
-    return writeWithQt(image, path, "jpeg", qBound(0, quality, 100));
+    return writeWithQt(image, path, "jpeg", qBound(0, quality, 100), reason);
 }
 
-bool writePng(const QImage &image, const QString &path)
+bool writePng(const QImage &image, const QString &path, QString *reason)
 {
-    return writeWithQt(image, path, "png", -1);
+    return writeWithQt(image, path, "png", -1, reason);
 }
 
-bool writeBmp(const QImage &image, const QString &path)
+bool writeBmp(const QImage &image, const QString &path, QString *reason)
 {
-    return writeWithQt(image, path, "bmp", -1);
+    return writeWithQt(image, path, "bmp", -1, reason);
 }
 
 QByteArray metafileBytes(const QImage &image)
@@ -184,12 +198,9 @@ QByteArray metafileBytes(const QImage &image)
     return out;
 }
 
-bool writeMetafile(const QImage &image, const QString &path)
+bool writeMetafile(const QImage &image, const QString &path, QString *reason)
 {
-    const QByteArray bytes = metafileBytes(image);
-    if (bytes.isEmpty() || path.isEmpty())
-        return false;
-    return files::writeFile(path, bytes);
+    return writeBytes(metafileBytes(image), path, reason);
 }
 
 QImage metafileBitmap(const QByteArray &bytes)
@@ -247,17 +258,26 @@ bool printPicture(const QImage &image, QPrinter &printer)
 {
     if (image.isNull() || !printer.isValid())
         return false;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const QRect page = painter.viewport();
-    QSize size = image.size();
-    size.scale(page.size(), Qt::KeepAspectRatio);
-    const QRect target(page.x() + (page.width() - size.width()) / 2, page.y(), size.width(),
-                       size.height());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image);
-    return painter.end();
+    const auto draw = [&](QPagedPaintDevice &device) {
+        QPainter painter;
+        if (!painter.begin(&device))
+            return false;
+        const QRect page = painter.viewport();
+        QSize size = image.size();
+        size.scale(page.size(), Qt::KeepAspectRatio);
+        const QRect target(page.x() + (page.width() - size.width()) / 2, page.y(), size.width(),
+                           size.height());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, image);
+        return painter.end();
+    };
+    if (printer.outputFileName().isEmpty())
+        return draw(printer);
+    return forms::writePdfFile(printer.outputFileName(), [&](QPdfWriter &writer) {
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        return draw(writer);
+    });
 }
 
 } // namespace platform::chart

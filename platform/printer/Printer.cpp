@@ -2,6 +2,7 @@
 
 #include "platform/forms/Modal.h"
 #include "platform/forms/MsgBox.h"
+#include "platform/forms/PdfFile.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Files.h"
 
@@ -452,6 +453,13 @@ void Printer::print(QPrinter &printer) const
                                         toFile && printer.pageOrder() == QPrinter::LastPageFirst);
     if (pages.isEmpty())
         throw Error(QStringLiteral("No page to print"));
+    // Qt's own engines would write the file in place, so that a full disk leaves a broken one.
+    if (!printer.outputFileName().isEmpty()) {
+        QString reason;
+        if (!writePdfPages(printer.outputFileName(), pages, &printer, &reason))
+            throw Error(reason);
+        return;
+    }
     renderPages(printer, pages);
 }
 
@@ -490,21 +498,31 @@ void Printer::setPrintText(const QString &text)
         m_printButton->setText(text);
 }
 
-bool Printer::writePdf(const QString &path) const
+bool Printer::writePdf(const QString &path, QString *reason) const
 {
-    files::PendingFile file(path);
-    if (!file.open())
-        return false;
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(600);
-        try {
-            render(writer);
-        } catch (const Error &) {
-            return false;
-        }
-    }
-    return file.commit();
+    return writePdfPages(path, printOrder(pageCount(), {}, 1, true, false), nullptr, reason);
+}
+
+bool Printer::writePdfPages(const QString &path, const QList<int> &pages, const QPrinter *printer,
+                            QString *reason) const
+{
+    return forms::writePdfFile(
+        path,
+        [&](QPdfWriter &writer) {
+            writer.setResolution(printer ? printer->resolution() : 600);
+            if (printer) {
+                writer.setTitle(printer->docName());
+                writer.setCreator(printer->creator());
+                writer.setPdfVersion(printer->pdfVersion());
+            }
+            try {
+                renderPages(writer, pages);
+            } catch (const Error &) {
+                return false;
+            }
+            return true;
+        },
+        reason);
 }
 
 QImage Printer::pageImage(int index, double dpi) const

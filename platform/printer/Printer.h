@@ -129,13 +129,17 @@ public:
     const PrintDocument &document() const { return m_doc; }
     // Paints every page on `device` (a QPrinter or QPdfWriter), one device page each.
     void render(QPagedPaintDevice &device) const;
-    bool writePdf(const QString &path) const;
+    // Every page as a PDF file at `path`, through the files layer: a failure keeps any earlier
+    // file as it was; false and `reason` (the file and the cause) then.
+    bool writePdf(const QString &path, QString *reason = nullptr) const;
     // The platform's print dialog (a printer or a PDF file, the pages, the copies), then the
     // document on the printer chosen there. False when the dialog was cancelled; a printer
     // or file that cannot be written is an error.
     bool printWithDialog();
     // The pages `printer` asks for (all, its page ranges or the shown page), as many copies as
     // it asks for (collated or not) in its page order. Pages keep the document's page size.
+    // A printer that prints to a file writes it through the files layer: the new file replaces
+    // the earlier one only when it is complete; a failure is an error naming the file and cause.
     void print(QPrinter &printer) const;
     // The 1-based pages, in print order, of a print of `pageCount` pages: `ranges` empty for
     // all, `copies` times, collated (1 2 1 2) or not (1 1 2 2), last page first or not.
@@ -168,6 +172,10 @@ private:
     void showPageNumber();
     void paintPage(QPainter &painter, int index) const;
     void renderPages(QPagedPaintDevice &device, const QList<int> &pages) const;
+    // The pages as a PDF file at `path`, with the settings of `printer` when given; false and
+    // `reason` when the file cannot be written.
+    bool writePdfPages(const QString &path, const QList<int> &pages, const QPrinter *printer,
+                       QString *reason) const;
     void printFromPreview();
     void requireTable() const;
     TableBlock &table();

@@ -47,6 +47,16 @@ QList<Store::SetAside> Store::takeSetAside(Root root) const
     return result;
 }
 
+QString Store::readProblem(Root root) const
+{
+    return detail::readProblem(m_directory, root);
+}
+
+bool Store::setValues(Root root, const QList<KeyValue> &values, QString *reason)
+{
+    return detail::setValues(m_directory, root, values, reason) == Success;
+}
+
 QString Store::directory() const
 {
     return m_directory;

@@ -57,6 +57,16 @@ public:
     bool changeValues(Root root, const QString &path,
                       const QList<std::pair<QString, std::optional<QString>>> &changes);
 
+    // Values of many keys, each key created with its path when missing, set in one write of the
+    // file: all of them, or none and `reason` (the file and the cause).
+    struct KeyValue
+    {
+        QString path;
+        QString name;
+        QString value;
+    };
+    bool setValues(Root root, const QList<KeyValue> &values, QString *reason = nullptr);
+
     bool deleteValue(Root root, const QString &path, const QString &name);
     // Deletes a key with its values; fails when it has subkeys, does not exist or is the root.
     bool deleteKey(Root root, const QString &path);
@@ -74,6 +84,10 @@ public:
     // call for that root, oldest first; each is handed out once, so that the program can tell
     // the user of it once.
     QList<SetAside> takeSetAside(Root root) const;
+
+    // Why the file of `root` cannot be read (the files layer's reason, or that it is no store
+    // file); empty when it reads, or is missing. Such a file reads as empty.
+    QString readProblem(Root root) const;
 
 private:
     QString m_directory;

@@ -217,7 +217,7 @@ private:
 // the system's reason (the save file's own text may be lost by the time it is read).
 bool replaceFile(const QString &path, const QByteArray &bytes, QString &reason)
 {
-    files::PendingFile file(path);
+    files::PendingFile file(path, files::kinds::settingsStore);
     if (file.open() && file.write(bytes) == bytes.size() && file.commit())
         return true;
     file.discard();
@@ -336,9 +336,14 @@ QString lockFilePath(const QString &directory, Root root)
 
 bool canWriteRoot(const QString &directory, Root root)
 {
+    return rootWriteError(directory, root) == 0;
+}
+
+int rootWriteError(const QString &directory, Root root)
+{
     const QString file = storeFilePath(directory, root);
     if (accessible(file, F_OK) && !accessible(file, W_OK))
-        return false;
+        return EACCES;
     // The directory is created on the first write, so while it is missing its nearest existing
     // parent decides.
     QString existing = directory;
@@ -348,7 +353,23 @@ bool canWriteRoot(const QString &directory, Root root)
             break;
         existing = parent;
     }
-    return QFileInfo(existing).isDir() && accessible(existing, W_OK | X_OK);
+    if (!QFileInfo(existing).isDir())
+        return ENOTDIR;
+    return accessible(existing, W_OK | X_OK) ? 0 : EACCES;
+}
+
+QString readProblem(const QString &directory, Root root)
+{
+    const QString path = storeFilePath(directory, root);
+    const files::ReadResult read = files::readFile(path, files::kinds::settingsStore);
+    if (read.status == files::ReadResult::Missing)
+        return QString();
+    if (!read.ok())
+        return read.reason;
+    if (!decode(read.bytes, root))
+        return QStringLiteral("The file %1 is no settings store file that this program reads.")
+            .arg(path);
+    return QString();
 }
 
 Node readRoot(const QString &directory, Root root)
@@ -356,40 +377,66 @@ Node readRoot(const QString &directory, Root root)
     return load(storeFilePath(directory, root), root).top;
 }
 
-Status editRoot(const QString &directory, Root root, const Edit &edit)
+Status editRoot(const QString &directory, Root root, const Edit &edit, QString *reason)
 {
-    if (!canWriteRoot(directory, root))
-        return AccessDenied;
-    if (!QDir().mkpath(directory)) {
-        report(QStringLiteral("Pelmora registry: cannot create the directory %1.").arg(directory));
-        return WriteFault;
-    }
+    const QString path = storeFilePath(directory, root);
+    // Why the file was not written, in the files layer's words; on standard error as well.
+    const auto refused = [&](Status status, const QString &cause) {
+        const QString text = QStringLiteral("Cannot write the file %1: %2.").arg(path, cause);
+        if (reason)
+            *reason = text;
+        if (status == WriteFault)
+            report(QStringLiteral("Pelmora registry: ") + text);
+        return status;
+    };
+    if (const int error = rootWriteError(directory, root))
+        return refused(AccessDenied, QString::fromLocal8Bit(std::strerror(error)));
+    if (!QDir().mkpath(directory))
+        return refused(WriteFault, QStringLiteral("the folder %1 cannot be made").arg(directory));
     const QString lockPath = lockFilePath(directory, root);
     RootLock lock(lockPath);
-    if (!lock.locked()) {
-        report(QStringLiteral("Pelmora registry: cannot lock %1.").arg(lockPath));
-        return WriteFault;
-    }
+    if (!lock.locked())
+        return refused(WriteFault,
+                       QStringLiteral("its lock file %1 cannot be locked").arg(lockPath));
 
-    const QString path = storeFilePath(directory, root);
     Loaded loaded = load(path, root);
     if (loaded.state == FileState::Failed)
-        return WriteFault;
+        return refused(WriteFault, QStringLiteral("it cannot be read now"));
     bool changed = false;
     const Status status = edit(loaded.top, changed);
     if (status != Success || !changed)
         return status;
     if (loaded.state == FileState::Corrupt && !setAside(path))
-        return WriteFault;
+        return refused(WriteFault, QStringLiteral("it is unreadable and cannot be renamed aside"));
 
     const QByteArray bytes = encode(loaded.top, root);
-    QString reason;
-    if (!replaceFile(path, bytes, reason)) {
-        report(QStringLiteral("Pelmora registry: cannot write %1: %2.").arg(path, reason));
-        return WriteFault;
-    }
+    QString why;
+    if (!replaceFile(path, bytes, why))
+        return refused(WriteFault, why);
     return Success;
 }
+
+namespace {
+
+// The key reached from `top` through `names`, each missing key on the way added (and `changed`
+// set).
+Node *madeKey(Node &top, const QStringList &names, bool &changed)
+{
+    Node *node = &top;
+    for (const QString &name : names) {
+        const qsizetype index = findChild(*node, name);
+        if (index >= 0) {
+            node = &node->keys[std::size_t(index)];
+        } else {
+            node->keys.push_back(Node{name, {}, {}});
+            node = &node->keys.back();
+            changed = true;
+        }
+    }
+    return node;
+}
+
+} // namespace
 
 Status createKey(const QString &directory, Root root, const QString &path)
 {
@@ -400,17 +447,7 @@ Status createKey(const QString &directory, Root root, const QString &path)
     if (findKey(readRoot(directory, root), *names))
         return Success;
     return editRoot(directory, root, [&](Node &top, bool &changed) {
-        Node *node = &top;
-        for (const QString &name : *names) {
-            const qsizetype index = findChild(*node, name);
-            if (index >= 0) {
-                node = &node->keys[std::size_t(index)];
-            } else {
-                node->keys.push_back(Node{name, {}, {}});
-                node = &node->keys.back();
-                changed = true;
-            }
-        }
+        madeKey(top, *names, changed);
         return Success;
     });
 }
@@ -451,6 +488,35 @@ Status deleteValue(const QString &directory, Root root, const QString &path, con
         changed = true;
         return Success;
     });
+}
+
+Status setValues(const QString &directory, Root root, const QList<KeyValue> &values,
+                 QString *reason)
+{
+    QList<QStringList> paths;
+    for (const KeyValue &value : values) {
+        const std::optional<QStringList> names = splitPath(value.path);
+        if (!names)
+            return InvalidParameter;
+        paths.append(*names);
+    }
+    return editRoot(
+        directory, root,
+        [&](Node &top, bool &changed) {
+            for (qsizetype i = 0; i < values.size(); ++i) {
+                Node *node = madeKey(top, paths[i], changed);
+                const qsizetype at = findValue(*node, values[i].name);
+                if (at < 0) {
+                    node->values.append({values[i].name, values[i].value});
+                    changed = true;
+                } else if (node->values[at].second != values[i].value) {
+                    node->values[at].second = values[i].value;
+                    changed = true;
+                }
+            }
+            return Success;
+        },
+        reason);
 }
 
 Status changeValues(const QString &directory, Root root, const QString &path,

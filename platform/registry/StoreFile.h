@@ -5,6 +5,7 @@
 
 #include "platform/registry/Root.h"
 #include "platform/registry/Status.h"
+#include "platform/registry/Store.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,11 +43,16 @@ QString lockFilePath(const QString &directory, Root root);
 // Whether the store file of `root` could be written: the file, if it exists, and the directory
 // (or, while it is missing, the nearest existing parent) are writable by this process.
 bool canWriteRoot(const QString &directory, Root root);
+// Why it could not: EACCES, ENOTDIR (a file where a folder goes), or 0 when it could.
+int rootWriteError(const QString &directory, Root root);
 
 // The bytes of a store file holding `top` for `root`, and the tree such bytes hold: nothing
 // when they are not a store file of `root` (another format or version, or a tree out of shape).
 QByteArray storeFileText(const Node &top, Root root);
 std::optional<Node> parseStoreFile(const QByteArray &bytes, Root root);
+
+// Why the store file of `root` cannot be read; empty when it reads or is missing.
+QString readProblem(const QString &directory, Root root);
 
 // The tree stored for `root`, read without the lock (a file is only ever replaced whole).
 // A missing, unreadable or corrupt file gives an empty tree.
@@ -59,8 +65,8 @@ using Edit = std::function<Status(Node &top, bool &changed)>;
 // Applies `edit` under the root's lock to the tree read afresh, then writes the whole tree to a
 // temporary file that replaces the store file. A corrupt or unreadable store file is renamed
 // aside first, with a message on standard error. Nothing is written unless the edit succeeds
-// and changes something.
-Status editRoot(const QString &directory, Root root, const Edit &edit);
+// and changes something. A file that cannot be written gives `reason`: the file and the cause.
+Status editRoot(const QString &directory, Root root, const Edit &edit, QString *reason = nullptr);
 
 // The new names given to the store file `path` when it was set aside, not taken yet (oldest
 // first); they are taken off the list.
@@ -72,6 +78,11 @@ Status setValue(const QString &directory, Root root, const QString &path, const 
                 const QString &value);
 Status deleteValue(const QString &directory, Root root, const QString &path, const QString &name);
 Status deleteKey(const QString &directory, Root root, const QString &path);
+// A value of a key, the key created with its path when missing.
+using KeyValue = Store::KeyValue;
+// Creates the keys and sets the values, in order, in one write: all of them or none.
+Status setValues(const QString &directory, Root root, const QList<KeyValue> &values,
+                 QString *reason = nullptr);
 // A value set to a text, or deleted (nothing).
 using ValueChange = std::pair<QString, std::optional<QString>>;
 // The changes to the values of one key, in order, in one write.

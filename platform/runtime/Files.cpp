@@ -78,8 +78,7 @@ int openChecked(const QString &path, const Kind &kind, ReadResult &result, qint6
     }
     if (info.st_size > kind.maxBytes) {
         result.status = ReadResult::Refused;
-        result.reason = QStringLiteral("The file %1 is larger than %2, the most a %3 may be.")
-                            .arg(path, sizeText(kind.maxBytes), QLatin1String(kind.name));
+        result.reason = tooLargeText(path, kind);
         ::close(fd);
         return -1;
     }
@@ -127,6 +126,12 @@ QString sizeText(qint64 bytes)
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
+QString tooLargeText(const QString &path, const Kind &kind)
+{
+    return QStringLiteral("The file %1 is larger than %2, the most a %3 may be.")
+        .arg(path, sizeText(kind.maxBytes), QLatin1String(kind.name));
+}
+
 ReadResult readFile(const QString &path, const Kind &kind)
 {
     ReadResult result;
@@ -162,8 +167,7 @@ ReadResult readFile(const QString &path, const Kind &kind)
         if (bytes.size() > kind.maxBytes) {
             ::close(fd);
             result.status = ReadResult::Refused;
-            result.reason = QStringLiteral("The file %1 is larger than %2, the most a %3 may be.")
-                                .arg(path, sizeText(kind.maxBytes), QLatin1String(kind.name));
+            result.reason = tooLargeText(path, kind);
             return result;
         }
     }
@@ -218,6 +222,11 @@ PendingFile::PendingFile(const QString &target) : m_target(target), m_destinatio
         const QString canonical = info.canonicalFilePath();
         m_destination = canonical.isEmpty() ? info.symLinkTarget() : canonical;
     }
+}
+
+PendingFile::PendingFile(const QString &target, const Kind &kind) : PendingFile(target)
+{
+    m_kind = &kind;
 }
 
 PendingFile::~PendingFile()
@@ -280,6 +289,12 @@ qint64 PendingFile::writeData(const char *data, qint64 size)
             fail(QStringLiteral("it is not open"));
         return -1;
     }
+    if (m_kind && m_written + size > m_kind->maxBytes) {
+        fail(QStringLiteral("it would be larger than %1, the most a %2 may be")
+                 .arg(sizeText(m_kind->maxBytes), QLatin1String(m_kind->name)));
+        return -1;
+    }
+    m_written += size;
     qint64 done = 0;
     while (done < size) {
         const ssize_t count = ::write(m_fd, data + done, size_t(size - done));
@@ -429,9 +444,10 @@ bool commitTogether(const std::vector<PendingFile *> &files, QString *reason)
     return true;
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes, QString *reason)
+namespace {
+
+bool writeWhole(PendingFile &file, const QByteArray &bytes, QString *reason)
 {
-    PendingFile file(path);
     const bool done = file.open() && file.write(bytes) == bytes.size() && file.commit();
     if (!done) {
         file.discard();
@@ -439,6 +455,20 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *reason)
             *reason = file.reason();
     }
     return done;
+}
+
+} // namespace
+
+bool writeFile(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    PendingFile file(path);
+    return writeWhole(file, bytes, reason);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, const Kind &kind, QString *reason)
+{
+    PendingFile file(path, kind);
+    return writeWhole(file, bytes, reason);
 }
 
 } // namespace platform::files

@@ -30,7 +30,8 @@ inline constexpr qint64 MiB = 1024 * 1024;
 inline constexpr Kind view{"view file", 32 * MiB};
 inline constexpr Kind chartFormat{"chart format file", 16 * MiB};
 inline constexpr Kind colourMap{"colour map", 1 * MiB};
-inline constexpr Kind settingsStore{"settings store file", 16 * MiB};
+// Room for what the program itself stores there, such as many shared files' counts.
+inline constexpr Kind settingsStore{"settings store file", 64 * MiB};
 inline constexpr Kind propertyBag{"property file", 16 * MiB};
 inline constexpr Kind netrc{".netrc file", 1 * MiB};
 inline constexpr Kind picture{"picture", 64 * MiB};
@@ -80,6 +81,9 @@ class PendingFile : public QIODevice
 {
 public:
     explicit PendingFile(const QString &target);
+    // A file of `kind`: a content past the kind's bound, which its reader would refuse, is
+    // refused as it is written.
+    PendingFile(const QString &target, const Kind &kind);
     ~PendingFile() override;
 
     const QString &target() const { return m_target; }
@@ -118,6 +122,8 @@ private:
     QString m_target;
     QString m_destination; // the target, through a link to it
     QString m_temporary;
+    const Kind *m_kind = nullptr;
+    qint64 m_written = 0;
     int m_fd = -1;
     bool m_finished = false;
     bool m_committed = false;
@@ -133,5 +139,12 @@ bool commitTogether(const std::vector<PendingFile *> &files, QString *reason = n
 
 // Writes `bytes` as the new content of `path`; false and `reason` when it cannot.
 bool writeFile(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+// The same for a file of `kind`: more than the kind's bound is refused, `path` left as it was.
+bool writeFile(const QString &path, const QByteArray &bytes, const Kind &kind,
+               QString *reason = nullptr);
+
+// "The file <path> is larger than 16 MB, the most a chart format file may be.": how a reader
+// refuses a file past its kind's bound.
+QString tooLargeText(const QString &path, const Kind &kind);
 
 } // namespace platform::files

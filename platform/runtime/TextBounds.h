@@ -9,6 +9,10 @@ namespace platform::runtime {
 // at once.
 inline constexpr qsizetype captionLimit = 4096;
 
+// The most characters a text kept in a view file may have (its title, the names and captions of
+// its dimensions): its writer refuses a longer one and its reader keeps all of one this long.
+inline constexpr qsizetype storedTextLimit = 32768;
+
 // `text` cut to `limit` characters, never between the two halves of a surrogate pair.
 QString boundedCaption(const QString &text, qsizetype limit = captionLimit);
 

@@ -3,6 +3,7 @@
 #include "platform/forms/Modal.h"
 #include "platform/runtime/Error.h"
 
+#include <QAbstractFileIconProvider>
 #include <QColorDialog>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -11,6 +12,30 @@
 #include <vector>
 
 namespace platform::widgets {
+
+namespace {
+
+// Icons and types of the files a file dialog lists, from their names alone: Qt's own provider
+// reads each listed file's first bytes to tell its type, which the files layer never does
+// without its checks (a file that blocks, a device).
+class NamedFileIcons : public QAbstractFileIconProvider
+{
+public:
+    QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo &info) const override
+    {
+        return QAbstractFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isDir())
+            return QStringLiteral("Folder");
+        return info.suffix().isEmpty() ? QStringLiteral("File")
+                                       : info.suffix().toUpper() + QStringLiteral(" File");
+    }
+};
+
+} // namespace
 
 QString CommonDialog::cancelDescription()
 {
@@ -118,6 +143,8 @@ void CommonDialog::show(bool save)
     // The widget-based dialog runs in-process, so it can be scripted and behaves the same on
     // every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    NamedFileIcons icons;
+    dialog.setIconProvider(&icons);
     dialog.setWindowTitle(m_dialogTitle);
     if (save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

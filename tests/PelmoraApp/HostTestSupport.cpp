@@ -3,6 +3,7 @@
 #include "Control/core/FileNames.h"
 
 #include "PelmoraApp/frmMain.h"
+#include "tests/support/FixtureWork.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -38,6 +39,7 @@ bool RecordingControl::writeView(const QString &archivo)
     m_recorder.written.append(archivo);
     if (!m_recorder.writeSucceeds)
         return false;
+    const testing_support::FixtureWork fixture; // a stand-in for the control's own writer
     QFile file(archivo);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false; // the view writer never replaces a file
@@ -50,6 +52,7 @@ bool RecordingControl::replaceView(const QString &archivo)
     m_recorder.written.append(archivo);
     if (!m_recorder.writeSucceeds)
         return false; // a failed replacement keeps the old files
+    const testing_support::FixtureWork fixture;
     QFile file(archivo);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

@@ -17,6 +17,7 @@
 #include "tests/PelmoraApp/HostTestSupport.h"
 #include "tests/platform/olap/CubeFixtures.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FixtureWork.h"
 #include "tests/support/ScriptedModalRunner.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/ShownDialogs.h"
@@ -73,12 +74,14 @@ protected:
 
     static QByteArray read(const QString &path)
     {
+        const testing_support::FixtureWork fixture;
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     }
 
     static void write(const QString &path, const QByteArray &bytes)
     {
+        const testing_support::FixtureWork fixture;
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);

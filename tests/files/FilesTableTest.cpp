@@ -14,10 +14,12 @@
 #include "platform/olap/xmla/Netrc.h"
 #include "platform/printer/Printer.h"
 #include "platform/registry/Store.h"
+#include "platform/runtime/TextBounds.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Files.h"
 #include "tests/support/EnvironmentGuard.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FixtureWork.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "uninstaller/ByteString.h"
 #include "uninstaller/InfoReader.h"
@@ -27,12 +29,15 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -52,12 +57,14 @@ struct Outcome
 
 QByteArray readAll(const QString &path)
 {
+    const testing_support::FixtureWork fixture;
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {
+    const testing_support::FixtureWork fixture;
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
@@ -167,15 +174,21 @@ TEST_F(FilesTable, AWriteTheDiskRefusesFailsSaysSoAndKeepsTheOldFile)
          }},
         {"JPEG picture",
          [&](const QString &p) {
-             return Outcome{platform::chart::writeJpeg(image, p, 100), "-"};
+             QString reason;
+             const bool ok = platform::chart::writeJpeg(image, p, 100, &reason);
+             return Outcome{ok, reason};
          }},
         {"PNG picture",
          [&](const QString &p) {
-             return Outcome{platform::chart::writePng(image, p), "-"};
+             QString reason;
+             const bool ok = platform::chart::writePng(image, p, &reason);
+             return Outcome{ok, reason};
          }},
         {"metafile picture",
          [&](const QString &p) {
-             return Outcome{platform::chart::writeMetafile(image, p), "-"};
+             QString reason;
+             const bool ok = platform::chart::writeMetafile(image, p, &reason);
+             return Outcome{ok, reason};
          }},
         {"property file",
          [](const QString &p) {
@@ -211,7 +224,30 @@ TEST_F(FilesTable, AWriteTheDiskRefusesFailsSaysSoAndKeepsTheOldFile)
              printer.startDoc();
              printer.setText(QString::fromLatin1(longText));
              printer.endDoc();
-             return Outcome{printer.writePdf(p), "-"};
+             QString reason;
+             const bool ok = printer.writePdf(p, &reason);
+             return Outcome{ok, reason};
+         }},
+        {"PDF printed to a file",
+         [](const QString &p) {
+             platform::printer::Printer printer;
+             printer.startDoc();
+             printer.setText(QString::fromLatin1(longText));
+             printer.endDoc();
+             QPrinter out(QPrinter::HighResolution);
+             out.setOutputFormat(QPrinter::PdfFormat);
+             out.setOutputFileName(p);
+             return trapped([&] { printer.print(out); });
+         }},
+        {"Save as default",
+         [writes = 0](const QString &p) mutable {
+             const testing_support::EnvironmentGuard store(
+                 "PELMORA_REGISTRY", QFile::encodeName(QFileInfo(p).absolutePath()));
+             testing_support::ScriptedMsgBox boxes;
+             PelmoraC02 control;
+             control.gridFormat.BackColor = ++writes; // a change each time
+             const bool ok = control.writeRegistry();
+             return Outcome{ok, boxes.texts().join('\n')};
          }},
         {"uninstaller's program file",
          [](const QString &p) {
@@ -227,6 +263,8 @@ TEST_F(FilesTable, AWriteTheDiskRefusesFailsSaysSoAndKeepsTheOldFile)
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString target = row.kind == std::string("settings store")
                                    ? folder + QStringLiteral("/HKEY_CURRENT_USER.reg")
+                               : row.kind == std::string("Save as default")
+                                   ? folder + QStringLiteral("/HKEY_LOCAL_MACHINE.reg")
                                    : folder + QStringLiteral("/target");
         // Without a limit the write succeeds: the row writes what it says.
         const Outcome free = row.write(target);
@@ -241,7 +279,10 @@ TEST_F(FilesTable, AWriteTheDiskRefusesFailsSaysSoAndKeepsTheOldFile)
         EXPECT_FALSE(limited.ok) << limited.said.toStdString();
         EXPECT_FALSE(limited.said.isEmpty());
         if (limited.said != QLatin1String("-")) {
-            EXPECT_TRUE(limited.said.contains(target)) << limited.said.toStdString();
+            // The file and the cause, in the files layer's words.
+            EXPECT_TRUE(
+                limited.said.contains("Cannot write the file " + target + ": File too large."))
+                << limited.said.toStdString();
         }
         EXPECT_EQ(readAll(target), old);
         EXPECT_EQ(entries(folder), before);
@@ -387,6 +428,7 @@ TEST_F(FilesTable, AViewWithARefusedChartFileOpensAndSaysWhy)
     }
     const QString chart = pelmora::changeExtension(view, QStringLiteral(".oc2"));
     {
+        const testing_support::FixtureWork fixture;
         QFile file(chart); // sparse: one byte past the bound without writing it
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_TRUE(file.resize(files::kinds::chartFormat.maxBytes + 1));
@@ -455,16 +497,44 @@ TEST_F(FilesTable, AFileOfTheWrongKindOrPastItsBoundIsRefusedAtOnce)
              // A store file that cannot be read reads as empty.
              const QString folder = p + QStringLiteral(".store");
              QDir().mkpath(folder);
-             QFile::rename(p, folder + QStringLiteral("/HKEY_CURRENT_USER.reg"));
+             {
+                 const testing_support::FixtureWork fixture;
+                 QFile::rename(p, folder + QStringLiteral("/HKEY_CURRENT_USER.reg"));
+             }
              platform::registry::Store store(folder);
              const bool ok =
                  store.keyExists(platform::registry::Root::CurrentUser, QStringLiteral("SOFTWARE"));
              return Outcome{ok, QString()};
          }},
-        {".netrc", files::kinds::netrc.maxBytes, false,
+        {".netrc", files::kinds::netrc.maxBytes, true,
          [](const QString &p) {
-             return Outcome{platform::olap::xmla::netrcCredentials(u"example.org", p).has_value(),
-                            QString()};
+             QString reason;
+             const bool ok =
+                 platform::olap::xmla::netrcCredentials(u"example.org", p, &reason).has_value();
+             return Outcome{ok, reason};
+         }},
+        {"chart file beside a view", files::kinds::chartFormat.maxBytes, true,
+         [](const QString &p) {
+             // A view whose chart file's name is then taken by the file.
+             const QString view = p + QStringLiteral("-view.vcg");
+             {
+                 testing_support::ScriptedMsgBox boxes;
+                 PelmoraC02 writer;
+                 if (!writer.writeView(view))
+                     return Outcome{true, QStringLiteral("(the view was not written)")};
+             }
+             const QString chart = pelmora::changeExtension(view, QStringLiteral(".oc2"));
+             {
+                 const testing_support::FixtureWork fixture;
+                 QFile::remove(chart);
+             }
+             QFile::link(p, chart);
+             testing_support::ScriptedMsgBox boxes;
+             PelmoraC02 control;
+             chartOf(control);
+             control.openParams.OpenView = view;
+             control.readView();
+             return Outcome{false, boxes.texts().join('\n')};
          }},
         {"metafile picture", files::kinds::picture.maxBytes, false,
          [](const QString &p) {
@@ -502,6 +572,7 @@ TEST_F(FilesTable, AFileOfTheWrongKindOrPastItsBoundIsRefusedAtOnce)
         QStringList cases = {fifo, zero, directory};
         if (row.bound > 0) {
             // Sparse: one byte past the bound without writing it.
+            const testing_support::FixtureWork fixture;
             QFile file(large);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             ASSERT_TRUE(file.resize(row.bound + 1));
@@ -518,9 +589,197 @@ TEST_F(FilesTable, AFileOfTheWrongKindOrPastItsBoundIsRefusedAtOnce)
             if (row.says) {
                 const bool clear = outcome.said.contains(QStringLiteral("not a regular file"))
                                    || outcome.said.contains(QStringLiteral("larger than"));
-                EXPECT_TRUE(clear) << outcome.said.toStdString();
+                EXPECT_TRUE(clear) << "said: " << outcome.said.toStdString();
             }
             EXPECT_LT(maxRss() - memory, 64 * 1024) << "kilobytes more";
         }
     }
+}
+
+// "Save as default" writes its values as one change of the store: on a disk that takes only part
+// of them no store file is made at all, and the message names the file and the cause; with room
+// every value is there.
+TEST_F(FilesTable, SaveAsDefaultWritesEveryValueOrNone)
+{
+    const testing_support::EnvironmentGuard store("PELMORA_REGISTRY",
+                                                  QFile::encodeName(path("registry")));
+    const QString file = path(QStringLiteral("registry/HKEY_LOCAL_MACHINE.reg"));
+    const auto save = [] {
+        testing_support::ScriptedMsgBox boxes;
+        PelmoraC02 control;
+        const bool ok = control.writeRegistry();
+        return Outcome{ok, boxes.texts().join('\n')};
+    };
+    const Outcome limited = runLimited(2048, save);
+    EXPECT_FALSE(limited.ok);
+    EXPECT_EQ(limited.said, "Couldn't save all the defaults in the registry: Cannot write the file "
+                                + file + ": File too large.");
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    const Outcome saved = save();
+    ASSERT_TRUE(saved.ok) << saved.said.toStdString();
+    EXPECT_GT(QFileInfo(file).size(), 2048);
+    const platform::registry::Store reader;
+    const QString key = QStringLiteral("SOFTWARE\\Keswire\\PelmoraApp");
+    EXPECT_TRUE(reader.keyExists(platform::registry::Root::LocalMachine, key));
+    EXPECT_GT(reader.valueNames(platform::registry::Root::LocalMachine, key).size(), 10);
+}
+
+namespace {
+
+struct BoundRow
+{
+    const char *kind;
+    qint64 bound; // the largest size the writer accepts, in the row's own unit
+    // Writes a file of `size` units at `path` as the program does.
+    std::function<Outcome(const QString &path, qint64 size)> write;
+    // Reads it back as the program does: what it holds, in the unit written.
+    std::function<std::optional<qint64>(const QString &path)> readBack;
+};
+
+// The bytes of a file of `kind` whose content is `size` bytes in all, `overhead` of them the
+// file's own framing.
+QString filler(qint64 size, qint64 overhead)
+{
+    return QString(qsizetype(std::max<qint64>(size - overhead, 0)), u'x');
+}
+
+} // namespace
+
+// What the program writes it reads back whole: at each kind's bound the writer writes and the
+// reader reads the same; one past it the writer refuses, says why, and writes nothing.
+TEST_F(FilesTable, AtEachBoundWhatIsWrittenIsReadBackWholeAndOnePastItIsRefused)
+{
+    namespace pc = platform::chart;
+    using platform::registry::Root;
+    const auto storeOverhead = [this] {
+        platform::registry::Store store(path("measure"));
+        store.createKey(Root::CurrentUser, QStringLiteral("SOFTWARE"));
+        store.setValue(Root::CurrentUser, QStringLiteral("SOFTWARE"), QStringLiteral("V"), {});
+        return QFileInfo(store.filePath(Root::CurrentUser)).size();
+    }();
+    const auto bagOverhead = [this] {
+        platform::automation::FilePropertyBag bag;
+        bag.writeProperty(QStringLiteral("V"), QString(), QVariant());
+        bag.save(path("measure.bag"));
+        return QFileInfo(path("measure.bag")).size();
+    }();
+    const BoundRow rows[] = {
+        {"chart format", files::kinds::chartFormat.maxBytes,
+         [](const QString &p, qint64 size) {
+             QString reason;
+             const bool ok = pc::writeChartFormat(QByteArray(size, 'x'), p, &reason);
+             return Outcome{ok, reason};
+         },
+         [](const QString &p) -> std::optional<qint64> {
+             QByteArray text;
+             if (!pc::readChartFormatFile(p, text) || text.count('x') != text.size())
+                 return std::nullopt;
+             return text.size();
+         }},
+        {"property file", files::kinds::propertyBag.maxBytes,
+         [bagOverhead](const QString &p, qint64 size) {
+             platform::automation::FilePropertyBag bag;
+             bag.writeProperty(QStringLiteral("V"), filler(size, bagOverhead), QVariant());
+             return trapped([&] { bag.save(p); });
+         },
+         [bagOverhead](const QString &p) -> std::optional<qint64> {
+             platform::automation::FilePropertyBag bag;
+             if (!trapped([&] { bag.load(p); }).ok)
+                 return std::nullopt;
+             return bag.readProperty(QStringLiteral("V"), QVariant()).toString().size()
+                    + bagOverhead;
+         }},
+        {"settings store", files::kinds::settingsStore.maxBytes,
+         [storeOverhead](const QString &p, qint64 size) {
+             platform::registry::Store store(p);
+             testing::internal::CaptureStderr();
+             const bool ok = store.createKey(Root::CurrentUser, QStringLiteral("SOFTWARE"))
+                             && store.setValue(Root::CurrentUser, QStringLiteral("SOFTWARE"),
+                                               QStringLiteral("V"), filler(size, storeOverhead));
+             return Outcome{ok, QString::fromStdString(testing::internal::GetCapturedStderr())};
+         },
+         [storeOverhead](const QString &p) -> std::optional<qint64> {
+             const auto value = platform::registry::Store(p).queryValue(
+                 Root::CurrentUser, QStringLiteral("SOFTWARE"), QStringLiteral("V"));
+             if (!value)
+                 return std::nullopt;
+             return value->size() + storeOverhead;
+         }},
+        {"view's title", platform::runtime::storedTextLimit,
+         [](const QString &p, qint64 size) {
+             testing_support::ScriptedMsgBox boxes;
+             PelmoraC02 control;
+             control.lblCubo->setText(QString(qsizetype(size), u't'));
+             const bool ok = control.writeView(p + QStringLiteral(".vcg"));
+             return Outcome{ok, boxes.texts().join('\n')};
+         },
+         [](const QString &p) -> std::optional<qint64> {
+             testing_support::ScriptedMsgBox boxes;
+             PelmoraC02 control;
+             control.openParams.OpenView = p + QStringLiteral(".vcg");
+             if (!control.readView()
+                 || control.lblCubo->text().count(u't') != control.lblCubo->text().size())
+                 return std::nullopt;
+             return control.lblCubo->text().size();
+         }},
+    };
+    for (const BoundRow &row : rows) {
+        SCOPED_TRACE(row.kind);
+        const QString at = path(QString::fromLatin1(row.kind).replace(' ', '-') + "-at");
+        const Outcome written = row.write(at, row.bound);
+        ASSERT_TRUE(written.ok) << written.said.toStdString();
+        EXPECT_EQ(row.readBack(at), std::optional<qint64>(row.bound));
+
+        const QString past = path(QString::fromLatin1(row.kind).replace(' ', '-') + "-past");
+        const Outcome refused = row.write(past, row.bound + 1);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_TRUE(refused.said.contains(QStringLiteral("the most a")))
+            << refused.said.toStdString();
+        EXPECT_FALSE(row.readBack(past).has_value());
+    }
+}
+
+// The title of a view reopens whole, however far past what a window shows.
+TEST_F(FilesTable, AViewsTitleOfFiveThousandCharactersReopensWhole)
+{
+    const QString view = path(QStringLiteral("titled.vcg"));
+    QString title;
+    for (int i = 0; title.size() < 5000; ++i)
+        title += QStringLiteral("Sales %1 ").arg(i);
+    title.truncate(5000);
+    {
+        testing_support::ScriptedMsgBox boxes;
+        PelmoraC02 writer;
+        writer.lblCubo->setText(title);
+        ASSERT_TRUE(writer.writeView(view)) << boxes.texts().join('\n').toStdString();
+    }
+    testing_support::ScriptedMsgBox boxes;
+    PelmoraC02 reader;
+    reader.openParams.OpenView = view;
+    ASSERT_TRUE(reader.readView()) << boxes.texts().join('\n').toStdString();
+    EXPECT_EQ(reader.lblCubo->text(), title);
+}
+
+// The store holds what the program itself writes to it: the counts of a hundred thousand shared
+// files, some 25 MB indented, are read back by the same program.
+TEST_F(FilesTable, AStoreOfAHundredThousandSharedCountsIsReadBack)
+{
+    using platform::registry::Root;
+    platform::registry::Store store(path("shared"));
+    const QString key = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs");
+    ASSERT_TRUE(store.createKey(Root::LocalMachine, key));
+    QList<std::pair<QString, std::optional<QString>>> counts;
+    for (int i = 0; i < 100000; ++i)
+        counts.append({QStringLiteral("/opt/pelmora/lib/shared/part-%1/library-%1.so.6.%2")
+                           .arg(i)
+                           .arg(QString(120, u'v')),
+                       QString::number(i % 7 + 1)});
+    ASSERT_TRUE(store.changeValues(Root::LocalMachine, key, counts));
+    EXPECT_GT(QFileInfo(store.filePath(Root::LocalMachine)).size(), 16 * files::kinds::MiB);
+    const platform::registry::Store reader(path("shared"));
+    EXPECT_EQ(reader.readProblem(Root::LocalMachine), QString());
+    EXPECT_EQ(reader.valueNames(Root::LocalMachine, key).size(), 100000);
+    EXPECT_EQ(reader.queryValue(Root::LocalMachine, key, counts[99999].first),
+              counts[99999].second);
 }

@@ -102,12 +102,16 @@ std::optional<NetrcCredentials> parseNetrc(QStringView text, QStringView host)
     return match ? match : fallback;
 }
 
-std::optional<NetrcCredentials> netrcCredentials(QStringView host, const QString &path)
+std::optional<NetrcCredentials> netrcCredentials(QStringView host, const QString &path,
+                                                 QString *reason)
 {
     // A missing, unreadable or oversized file, or one that is not a regular file, gives none.
     const files::ReadResult read = files::readFile(path, files::kinds::netrc);
-    if (!read.ok())
+    if (!read.ok()) {
+        if (reason && read.status != files::ReadResult::Missing)
+            *reason = read.reason;
         return std::nullopt;
+    }
     return parseNetrc(QString::fromUtf8(read.bytes), host);
 }
 

@@ -21,8 +21,10 @@ QString netrcPath();
 // double-quoted. None when neither exists.
 std::optional<NetrcCredentials> parseNetrc(QStringView text, QStringView host);
 
-// The same, read from a file; none when the file cannot be read.
+// The same, read from a file; none when the file cannot be read, and then `reason` says why
+// (a missing file has no reason: it holds no entry).
 std::optional<NetrcCredentials> netrcCredentials(QStringView host,
-                                                 const QString &path = netrcPath());
+                                                 const QString &path = netrcPath(),
+                                                 QString *reason = nullptr);
 
 } // namespace platform::olap::xmla

@@ -249,7 +249,14 @@ ReplyBody XmlaClient::post(QStringView method, const QByteArray &body, qint64 ce
             };
             if (retried)
                 throw refused();
-            const std::optional<NetrcCredentials> credentials = netrcCredentials(host, path);
+            QString unread;
+            const std::optional<NetrcCredentials> credentials =
+                netrcCredentials(host, path, &unread);
+            if (!credentials && !unread.isEmpty())
+                throw platform::Error(
+                    QStringLiteral("The XMLA server at %1 asks for a user name and password "
+                                   "(HTTP 401), and the credentials cannot be read: %2")
+                        .arg(where(), unread));
             if (!credentials)
                 throw platform::Error(
                     QStringLiteral("The XMLA server at %1 asks for a user name and password "

@@ -3,6 +3,7 @@
 #include "Control/GrfDialogo/frmTrazel.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/ChartTypes.h"
+#include "platform/runtime/Files.h"
 #include "tests/support/ScriptedModalRunner.h"
 #include "tests/support/ScriptedMsgBox.h"
 
@@ -16,6 +17,8 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using testing_support::ScriptedModalRunner;
 
@@ -140,8 +143,49 @@ TEST_F(Trazel, OkSaysWhenDefCannotBeWrittenAndStaysOpen)
     form.cmdOK_Click();
     EXPECT_FALSE(form.vOK);
     EXPECT_EQ(closed.count(), 0);
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.texts().first(), "The chart format could not be written to " + def
-                                         + "\r\nCannot write the file " + def
-                                         + ": it is a folder, not a regular file.");
+    // Told at the start, before the chooser, and again at OK.
+    EXPECT_EQ(
+        boxes.texts(),
+        QStringList(
+            {"The file " + def + " is a folder, not a regular file; only a regular file is read.",
+             "The chart format could not be written to " + def + "\r\nCannot write the file " + def
+                 + ": it is a folder, not a regular file."}));
+}
+
+// A def.oc2 the files layer refuses (a pipe, a device, one past its bound) is told with the
+// reason before the chooser opens; the window starts all the same.
+TEST_F(Trazel, ADefThatIsRefusedIsToldBeforeTheChooser)
+{
+    const QString pipe = QDir(elsewhere.path()).filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString large = QDir(elsewhere.path()).filePath(QStringLiteral("large"));
+    {
+        QFile file(large); // sparse: one byte past the bound
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(platform::files::kinds::chartFormat.maxBytes + 1));
+    }
+    const struct
+    {
+        QString target;
+        QString reason;
+    } cases[] = {
+        {pipe, " is a pipe, not a regular file; only a regular file is read."},
+        {QStringLiteral("/dev/zero"),
+         " is a device, not a regular file; only a regular file is read."},
+        {large, " is larger than 16 MB, the most a chart format file may be."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        QFile::remove(def);
+        ASSERT_TRUE(QFile::link(c.target, def));
+        boxes.clear();
+        ScriptedModalRunner dialogs;
+        QString title;
+        dialogs.then(cancelled(&title));
+        frmTrazel form(program.path());
+        form.Form_Load();
+        EXPECT_EQ(boxes.texts(), QStringList("The file " + def + c.reason));
+        EXPECT_EQ(title, "Abrir formato");
+        EXPECT_TRUE(dialogs.done());
+    }
 }

@@ -3,11 +3,14 @@
 // both as they were.
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/ChartTypes.h"
+#include "platform/runtime/Files.h"
 #include "platform/widgets/CommonDialog.h"
 #include "tests/Control/charts/ChartEditorFixture.h"
+#include "tests/support/FixtureWork.h"
 #include "tests/support/ScriptedModalRunner.h"
 
 #include <QColorDialog>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -16,6 +19,8 @@
 
 #include <functional>
 #include <vector>
+
+#include <sys/stat.h>
 
 using charts_test::style;
 using platform::chart::Chart2D;
@@ -289,7 +294,10 @@ TEST_F(Buttons, CopiaFontGivesASampleTheChartFont)
 TEST_F(Buttons, EachPictureButtonNamesItsElementsImage)
 {
     const QString picture = dir.filePath(QStringLiteral("back.bmp"));
-    QImage(4, 4, QImage::Format_RGB32).save(picture);
+    {
+        const testing_support::FixtureWork fixture;
+        QImage(4, 4, QImage::Format_RGB32).save(picture);
+    }
     const struct
     {
         int index;
@@ -333,11 +341,54 @@ TEST_F(Buttons, EachPictureButtonNamesItsElementsImage)
     // No series selected: the label only.
     form->lstSeries(0)->setCurrentRow(-1);
     const QString other = dir.filePath(QStringLiteral("other.bmp"));
-    QImage(4, 4, QImage::Format_RGB32).save(other);
+    {
+        const testing_support::FixtureWork fixture;
+        QImage(4, 4, QImage::Format_RGB32).save(other);
+    }
     dialogs.then(charts_test::pick(nullptr, nullptr, other));
     form->cmdArchivo(4)->click();
     EXPECT_EQ(form->lblArchivo(4)->text(), other);
     EXPECT_EQ(form->grf2d->model(), chosen);
     EXPECT_EQ(dialogs.unexpected(), 0);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+// A picture the files layer refuses (a pipe, a device, a folder, one past its bound) is told with
+// the reason, and the element keeps its picture.
+TEST_F(Buttons, ARefusedPictureIsToldAndTheElementKeepsItsPicture)
+{
+    const QString pipe = dir.filePath(QStringLiteral("pipe.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString device = dir.filePath(QStringLiteral("zero.bmp"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    const QString large = dir.filePath(QStringLiteral("large.bmp"));
+    {
+        const testing_support::FixtureWork fixture;
+        QFile file(large); // sparse: one byte past the bound
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(platform::files::kinds::picture.maxBytes + 1));
+    }
+    const struct
+    {
+        QString file;
+        QString reason;
+    } cases[] = {
+        {pipe, " is a pipe, not a regular file; only a regular file is read."},
+        {device, " is a device, not a regular file; only a regular file is read."},
+        {large, " is larger than 64 MB, the most a picture may be."},
+    };
+    auto form = editor();
+    const platform::chart::Chart2DModel before = form->grf2d->model();
+    const QString label = form->lblArchivo(0)->text();
+    ScriptedModalRunner dialogs;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        boxes.clear();
+        dialogs.then(charts_test::pick(nullptr, nullptr, c.file));
+        form->cmdArchivo(0)->click();
+        EXPECT_EQ(boxes.texts(), QStringList("The file " + c.file + c.reason));
+        EXPECT_EQ(form->lblArchivo(0)->text(), label);
+        EXPECT_EQ(form->grf2d->model(), before);
+    }
+    EXPECT_EQ(dialogs.unexpected(), 0);
 }

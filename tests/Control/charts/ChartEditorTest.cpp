@@ -10,6 +10,7 @@
 #include "platform/widgets/TabStrip.h"
 #include "tests/Control/charts/ChartEditorFixture.h"
 #include "tests/Control/charts/ChartTestSupport.h"
+#include "tests/support/FixtureWork.h"
 #include "tests/support/ScriptedModalRunner.h"
 #include "tests/support/ScriptedMsgBox.h"
 
@@ -66,6 +67,7 @@ QStringList tabCaptions(const platform::widgets::TabStrip &tabs)
 
 QByteArray head(const QString &path, int bytes)
 {
+    const testing_support::FixtureWork fixture;
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.read(bytes) : QByteArray();
 }
@@ -220,7 +222,8 @@ TEST_F(ChartEditor, SaveThenOpenRoundTripsTheChart)
     EXPECT_EQ(boxes.count(), 0);
 }
 
-// Saving, exporting or opening where the file is a pipe: each says so and the chart stays.
+// Saving, exporting or opening where the file is a pipe: each says so, with the file and the
+// cause, and the chart stays.
 TEST_F(ChartEditor, AFileThatCannotBeWrittenOrReadIsTold)
 {
     auto form = loaded(0);
@@ -236,11 +239,15 @@ TEST_F(ChartEditor, AFileThatCannotBeWrittenOrReadIsTold)
     form->cmdExportar_Click();
     dialogs.then(pick(nullptr, nullptr, format));
     form->cmdAbrir_Click();
-    EXPECT_EQ(boxes.texts(),
-              QStringList({"The chart format could not be written to " + format,
-                           "The picture could not be written to " + picture,
-                           "The file " + format
-                               + " is a pipe, not a regular file; only a regular file is read."}));
+    EXPECT_EQ(
+        boxes.texts(),
+        QStringList({"The chart format could not be written to " + format
+                         + "\r\nCannot write the file " + format
+                         + ": it is a pipe, not a regular file.",
+                     "The picture could not be written to " + picture + "\r\nCannot write the file "
+                         + picture + ": it is a pipe, not a regular file.",
+                     "The file " + format
+                         + " is a pipe, not a regular file; only a regular file is read."}));
     EXPECT_EQ(form->grf2d->model(), before);
     EXPECT_TRUE(dialogs.done());
 }
@@ -326,10 +333,12 @@ TEST_F(ChartEditor, ExportFollowsTheLanguageWhileTheOtherDialogsStaySpanish)
 TEST_F(ChartEditor, TheMapButtonColoursTheSeriesFromTheChosenFile)
 {
     const QString map = path(QStringLiteral("two.map"));
-    QFile file(map);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("255 0 0\n0 0 255\n");
-    file.close();
+    {
+        const testing_support::FixtureWork fixture;
+        QFile file(map);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("255 0 0\n0 0 255\n");
+    }
     auto form = loaded(0);
     QStringList filters;
     ScriptedModalRunner dialogs;
@@ -391,5 +400,7 @@ TEST_F(ChartEditor, OkSaysWhenTheFileCannotBeWrittenAndStaysOpen)
     form->cmdOK_Click();
     EXPECT_FALSE(form->vOK);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.texts().first().contains("no-such-folder/edit.oc2"));
+    EXPECT_TRUE(
+        boxes.texts().first().endsWith("no-such-folder/edit.oc2: No such file or directory."))
+        << boxes.texts().first().toStdString();
 }

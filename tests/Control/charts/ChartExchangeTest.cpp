@@ -157,6 +157,9 @@ TEST_F(ChartExchange, AFileThatCannotBeWrittenOrReadBackIsReported)
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_TRUE(boxes.texts().first().startsWith(
             "grf2d_DblClick: the chart format could not be written to "));
+        // With the cause, in the files layer's words.
+        EXPECT_TRUE(boxes.texts().first().contains("\r\nCannot write the file "))
+            << boxes.texts().first().toStdString();
     }
     boxes.clear();
     {

@@ -267,7 +267,7 @@ TEST_F(StoredDefaultsTest, AStoreThatRefusesWritesKeepsWhatItHeld)
         EXPECT_FALSE(source.doAction("WRITEPREVIEWREGISTRY"));
     }
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("Pelmora registry: cannot write"), std::string::npos) << said;
+    EXPECT_NE(said.find("Pelmora registry: Cannot write the file"), std::string::npos) << said;
     EXPECT_EQ(messages->count(), 2) << "each writer tells the user";
 
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -545,8 +545,8 @@ TEST_F(StoredDefaultsTest, WritersAnswerWhetherEverythingWasWritten)
     EXPECT_FALSE(source.doAction("WRITEREGISTRY"));
     EXPECT_FALSE(source.doAction("WRITECHARTREGISTRY"));
     EXPECT_FALSE(source.doAction("WRITEPREVIEWREGISTRY"));
-    const QString none = "Couldn't save all the defaults in the registry: "
-                         + store().filePath(Root::LocalMachine);
+    const QString none = "Couldn't save all the defaults in the registry: Cannot write the file "
+                         + store().filePath(Root::LocalMachine) + ": Not a directory.";
     EXPECT_EQ(messages->texts(), QStringList({notAll, none, none, none}));
 }
 
@@ -610,7 +610,9 @@ TEST_F(StoredDefaultsTest, AFailedWriteAndACorruptFileSetAsideAreToldInTheContro
             EXPECT_TRUE(control.doAction(c.keyword));
             EXPECT_EQ(messages->count(), 0);
         } else {
-            EXPECT_EQ(texts[0], QString::fromUtf8(c.message) + file);
+            // The file and the cause, in the files layer's words.
+            EXPECT_EQ(texts[0], QString::fromUtf8(c.message) + "Cannot write the file " + file
+                                    + ": Not a directory.");
         }
     }
 }

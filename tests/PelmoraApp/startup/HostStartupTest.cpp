@@ -313,9 +313,19 @@ TEST_F(HostStartupOnScreen, EveryFileOnTheCommandLineOpensItsView)
 
 TEST_F(HostStartupOnScreen, AViewWithAHugeTitleOpensAsFastAsAnother)
 {
-    // A 20 MB title.
+    // A 20 MB title, which no view the program writes holds: put in the file's text.
     const QString view = writeView(QStringLiteral("titled.vcg"), m_cube, QString(),
-                                   [](auto &v) { v.Title = QString(20 * 1024 * 1024, u'T'); });
+                                   [](auto &v) { v.Title = QStringLiteral("HUGE-TITLE"); });
+    {
+        QFile file(view);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        ASSERT_TRUE(text.contains("HUGE-TITLE"));
+        text.replace("HUGE-TITLE", QByteArray(20 * 1024 * 1024, 'T'));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(text), text.size());
+    }
     for (int run = 1; run <= 2; ++run) {
         const QString name = QStringLiteral("huge-title-%1").arg(run);
         QElapsedTimer clock;
@@ -331,7 +341,7 @@ TEST_F(HostStartupOnScreen, AViewWithAHugeTitleOpensAsFastAsAnother)
 
 // The user's settings store file as a pipe (whose open would wait for a writer for ever) and
 // as a link to an endless device: neither is a store file, and the host starts and shows its
-// view as with no store at all.
+// view as with no store at all, telling why in one box.
 TEST_F(HostStartupOnScreen, AStoreFileOfTheWrongKindDoesNotHoldTheStart)
 {
     const QString view = writeView(QStringLiteral("local.vcg"), m_cube, QString());
@@ -352,7 +362,7 @@ TEST_F(HostStartupOnScreen, AStoreFileOfTheWrongKindDoesNotHoldTheStart)
         const QString main = start({view});
         ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
         EXPECT_LT(clock.elapsed(), 20000) << name.toStdString();
-        EXPECT_EQ(closeBoxes(1000), 0) << name.toStdString();
+        EXPECT_EQ(closeBoxes(1000), 1) << name.toStdString();
         expectRunningWith(main, true, name);
         stop();
     }

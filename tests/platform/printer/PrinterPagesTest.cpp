@@ -270,8 +270,9 @@ TEST(PrinterPages, APrintTakesThePrintersRangeCopiesAndOrder)
         printer.print(nowhere);
         ADD_FAILURE() << "printed to a folder that is not there";
     } catch (const platform::Error &error) {
-        EXPECT_TRUE(error.description().startsWith("Cannot print to "))
-            << error.description().toStdString();
+        EXPECT_EQ(error.description(), "Cannot write the file "
+                                           + dir.filePath("missing/dir/out.pdf")
+                                           + ": No such file or directory.");
     }
 }
 
@@ -318,6 +319,7 @@ TEST(PrinterPages, ThePreviewsPrintButtonReportsWhatItCouldNotPrint)
     EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(dialogs.shown(), QStringList({"printDialog", "printDialog", "printDialog"}));
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.texts().first(), "Cannot print to " + dir.filePath("missing/out.pdf"));
+    EXPECT_EQ(boxes.texts().first(), "Cannot write the file " + dir.filePath("missing/out.pdf")
+                                         + ": No such file or directory.");
     EXPECT_EQ(pdfPageCount(good), 2);
 }

@@ -4,10 +4,13 @@
 // driven with the mouse and the keys. The PDF is read back page by page: no column may be
 // missing, each page shows the row titles, the column headers and the names of the column
 // dimensions over them, and the preview, the dialog's copies and the file agree on the pages.
+// The preview's Print... to a full disk keeps an earlier PDF and says why.
 #include "Control/core/PelmoraC02.h"
 #include "Control/presentation/PreviewDialogs.h"
 #include "platform/printer/Printer.h"
 #include "tests/Control/core/GestureTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/FixtureWork.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/ShownDialogs.h"
 #include "tests/support/UserInput.h"
@@ -21,8 +24,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -139,9 +145,9 @@ protected:
     PelmoraC02 control;
 };
 
-// The print dialog set to a PDF file with the keys: the PDF entry of the printer list, the
-// file name typed in, two copies; then Print.
-void printToPdf(QWidget &dialog, const QString &pdf)
+// The print dialog set to a PDF file with the keys: the PDF entry of the printer list and the
+// file name typed in.
+void choosePdf(QWidget &dialog, const QString &pdf)
 {
     auto *printers = dialog.findChild<QComboBox *>("printers");
     ASSERT_TRUE(printers);
@@ -159,7 +165,12 @@ void printToPdf(QWidget &dialog, const QString &pdf)
     QTest::keySequence(file, QKeySequence::SelectAll);
     QTest::keyClicks(file, pdf);
     ASSERT_EQ(file->text(), pdf);
+}
 
+// The same with two copies; then Print.
+void printToPdf(QWidget &dialog, const QString &pdf)
+{
+    choosePdf(dialog, pdf);
     clickOn(buttonWithText(dialog, "&Options >>"));
     auto *copies = dialog.findChild<QSpinBox *>("copies");
     ASSERT_TRUE(copies && copies->isVisible());
@@ -169,6 +180,51 @@ void printToPdf(QWidget &dialog, const QString &pdf)
     ASSERT_EQ(copies->value(), 2);
     keepPicture(dialog, "print-dialog-to-pdf");
     clickOn(buttonWithText(dialog, "&Print"));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    const testing_support::FixtureWork fixture;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Drives the print dialog: the PDF entry, the file name typed in, Print, and Yes to the
+// question whether to overwrite the file. `then` runs once the dialog has closed.
+void printOverPdf(QWidget &dialog, const QString &pdf, const std::function<void()> &then)
+{
+    choosePdf(dialog, pdf);
+    const bool exists = QFileInfo::exists(pdf);
+    bool asked = false;
+    if (exists) {
+        whenShown([&](QWidget &question) {
+            auto *box = qobject_cast<QMessageBox *>(&question);
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(box->text().contains("already exists")) << box->text().toStdString();
+            asked = true;
+            clickOn(box->button(QMessageBox::Yes));
+        });
+    }
+    clickOn(buttonWithText(dialog, "&Print"));
+    EXPECT_EQ(asked, exists);
+    then();
+}
+
+// The message box shown next: its text, and its picture in `shown`; closed with OK.
+void readMessage(QString &said, QImage &shown)
+{
+    whenShown([&](QWidget &window) {
+        auto *box = qobject_cast<QMessageBox *>(&window);
+        ASSERT_TRUE(box);
+        said = box->text();
+        shown = box->grab().toImage();
+        clickOn(box->button(QMessageBox::Ok));
+    });
 }
 
 } // namespace
@@ -271,9 +327,13 @@ TEST_F(PrintWideView, ExportedToHtmlAndRtfWithEveryColumn)
         EXPECT_TRUE(control.doAction("EXPORTVIEW"));
         EXPECT_EQ(boxes.texts(), QStringList());
         EXPECT_FALSE(QFile::exists(dir.filePath(c.typed)) && QLatin1String(c.typed) != c.file);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString text = QString::fromLatin1(file.readAll());
+        QString text;
+        {
+            const testing_support::FixtureWork fixture;
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            text = QString::fromLatin1(file.readAll());
+        }
         EXPECT_EQ(text.startsWith(QLatin1String("{\\rtf")), QLatin1String(c.format) == u"RTF");
         // HTML escapes "&", "<" and ">", RTF writes the sample's plain texts as they stand.
         expectEveryCellIn(text, c.file);
@@ -291,4 +351,68 @@ TEST_F(PrintWideView, ExportedToHtmlAndRtfWithEveryColumn)
             EXPECT_EQ(text.count("Time"), text.count("\\page") + 1);
         }
     }
+}
+
+// The preview's Print... on the display, to a PDF file over an earlier one while the disk takes
+// only a few kilobytes more (a file size limit, SIGXFSZ ignored): the real print dialog is driven
+// with the mouse and the keys, its question whether to overwrite is answered Yes, and then the
+// earlier PDF stays byte for byte, nothing is left beside it, and the message box shown names the
+// file and the cause. With room, the same print replaces the file.
+TEST(PrintToFile, OnAFullDiskTheEarlierPdfStaysAndTheMessageNamesTheFileAndTheCause)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    platform::printer::Printer printer;
+    printer.setPreview(true);
+    printer.startDoc();
+    for (int i = 1; i <= 120; ++i)
+        printer.setText(
+            QStringLiteral("Line %1 of the printed report, with some words on it.").arg(i));
+    printer.endDoc();
+    printer.resize(900, 700);
+    printer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&printer));
+    auto *print = printer.findChild<QPushButton *>("printPages");
+    ASSERT_TRUE(print);
+
+    const QString pdf = dir.filePath("print.pdf");
+    ASSERT_TRUE(printer.writePdf(pdf));
+    const QByteArray earlier = bytesOf(pdf);
+    ASSERT_GT(earlier.size(), 8 * 1024);
+    const QStringList before = entries(dir.path());
+
+    QString said;
+    QImage shown;
+    {
+        const testing_support::FileSizeLimit full(4 * 1024);
+        ASSERT_TRUE(full.isSet());
+        whenShown(
+            [&](QWidget &dialog) { printOverPdf(dialog, pdf, [&] { readMessage(said, shown); }); });
+        clickOn(print); // returns once the dialog, the print and the message are done
+    }
+    QDir().mkpath(PELMORA_SCREENS_DIR); // the picture kept once there is room again
+    shown.save(QDir(PELMORA_SCREENS_DIR).filePath("print-to-a-full-disk.png"));
+    EXPECT_EQ(said, "Cannot write the file " + pdf + ": File too large.");
+    EXPECT_EQ(bytesOf(pdf), earlier);
+    EXPECT_EQ(entries(dir.path()), before);
+
+    // A new name on the full disk: no file is left under it (the print dialog, which tries the
+    // name by making an empty file, removes that one itself).
+    const QString fresh = dir.filePath("fresh.pdf");
+    {
+        const testing_support::FileSizeLimit full(4 * 1024);
+        whenShown([&](QWidget &dialog) {
+            printOverPdf(dialog, fresh, [&] { readMessage(said, shown); });
+        });
+        clickOn(print);
+    }
+    EXPECT_EQ(said, "Cannot write the file " + fresh + ": File too large.");
+    EXPECT_EQ(entries(dir.path()), before);
+
+    // With room, the same print replaces it with the whole document.
+    whenShown([&](QWidget &dialog) { printOverPdf(dialog, pdf, [] {}); });
+    clickOn(print);
+    EXPECT_NE(bytesOf(pdf), earlier);
+    EXPECT_EQ(testing_support::pdfPageCount(pdf), printer.pageCount());
+    EXPECT_EQ(entries(dir.path()), before);
 }

@@ -1,0 +1,67 @@
+# Guards the files layer by what the program does: runs test programs under strace and fails
+# when one touches a user's file other than through the layer (see TraceCheck.cpp for the rules).
+# Each run's user files live under a folder of its own, its TMPDIR and working folder. Run by
+# CTest as
+#   cmake -DSTRACE=<strace> -DCHECKER=<trace_file_access_check> -DWORK_DIR=<scratch folder>
+#         "-DRUNS=<program>@<gtest filter>@<QT_QPA_PLATFORM>|..." -P TraceFileAccess.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+set(traced open,openat,openat2,creat,rename,renameat,renameat2,link,linkat,truncate,access)
+string(APPEND traced ,faccessat,faccessat2,execve,write,pwrite64,writev,pwritev,pwritev2)
+string(APPEND traced ,ftruncate,fallocate,sendfile,copy_file_range)
+file(REMOVE_RECURSE "${WORK_DIR}")
+
+# First the check itself: a shell that writes a file in place, and one that reads a file without
+# O_NONBLOCK, must each fail it.
+find_program(shell sh REQUIRED)
+foreach(script "echo new > user-file" "read line < user-file")
+    set(root "${WORK_DIR}/check")
+    file(MAKE_DIRECTORY "${root}")
+    file(WRITE "${root}/user-file" "old\n")
+    execute_process(COMMAND ${STRACE} -f -qq -y -s 1 -e trace=${traced} -o ${root}.strace
+                            ${shell} -c "${script}"
+                    WORKING_DIRECTORY "${root}" RESULT_VARIABLE result)
+    execute_process(COMMAND ${CHECKER} ${root} ${shell} ${root}.strace
+                    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(result EQUAL 0)
+        message(FATAL_ERROR "the check passed a shell running '${script}':\n${out}${err}")
+    endif()
+    file(REMOVE_RECURSE "${root}")
+endforeach()
+
+set(failed 0)
+set(index 0)
+string(REPLACE "|" ";" RUNS "${RUNS}")
+foreach(run IN LISTS RUNS)
+    string(REPLACE "@" ";" parts "${run}")
+    list(GET parts 0 program)
+    list(GET parts 1 filter)
+    list(GET parts 2 platform)
+    math(EXPR index "${index} + 1")
+    set(root "${WORK_DIR}/run-${index}")
+    set(log "${WORK_DIR}/run-${index}.strace")
+    file(MAKE_DIRECTORY "${root}")
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${root} QT_QPA_PLATFORM=${platform}
+                ${STRACE} -f -qq -y -s 1 --seccomp-bpf -e trace=${traced} -o ${log}
+                ${program} --gtest_filter=${filter} --gtest_brief=1
+        WORKING_DIRECTORY "${root}"
+        RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT result EQUAL 0)
+        message("${program} --gtest_filter=${filter} failed under strace (${result}):\n"
+                "${out}${err}")
+        math(EXPR failed "${failed} + 1")
+        continue()
+    endif()
+    execute_process(COMMAND ${CHECKER} ${root} ${program} ${log}
+                    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    message("${program} --gtest_filter=${filter}: ${out}${err}")
+    if(NOT result EQUAL 0)
+        math(EXPR failed "${failed} + 1")
+    endif()
+endforeach()
+if(failed GREATER 0)
+    message(FATAL_ERROR "${failed} traced run(s) touched a user's file outside the files layer")
+endif()
+file(REMOVE_RECURSE "${WORK_DIR}")
