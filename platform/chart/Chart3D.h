@@ -3,7 +3,9 @@
 #include "platform/chart/Chart3DModel.h"
 #include "platform/chart/DeferredRedraw.h"
 
+#include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QList>
 #include <QSize>
 #include <QWidget>
@@ -118,6 +120,22 @@ private:
         double smallSize = 0, largeSize = 0; // label heights in world units
         double rise = 1;
     };
+    // A value-axis tick the chart writes itself, beside an upright edge of the graph's box.
+    struct TickLabel
+    {
+        QString text;
+        QRect box; // in the room's coordinates
+    };
+    // How the graph is laid out in a room: its fit, where it is drawn (the room less the strips
+    // kept for the value axis's labels) and the tick labels written beside it.
+    struct Layout
+    {
+        GraphFit fit;
+        QRect graphRoom;
+        QPoint shift; // the drawing is moved by this to the room's middle
+        QFont font;
+        QList<TickLabel> ticks;
+    };
 
     void redraw() override;
     // The graph fitted to the room it has on screen (once the size settles after a resize).
@@ -126,6 +144,8 @@ private:
     Reach reachOf(QAbstract3DGraph *graph, const GraphFit &state);
     GraphFit fitGraph(QAbstract3DGraph *graph, const QSize &size);
     void applyFit(const GraphFit &fit);
+    Layout layoutGraph(QAbstract3DGraph *graph, const QSize &room, QImage &rendered);
+    void showTicks(const Layout &layout);
     QSize pictureSize() const;
     void drawSurface();
     void drawBars();
@@ -137,8 +157,10 @@ private:
     Flat3DView *m_flat = nullptr;
     Q3DSurface *m_surface = nullptr;
     Q3DBars *m_bars = nullptr;
-    QWidget *m_surfaceBox = nullptr;
+    QWidget *m_surfaceBox = nullptr; // the stack's page of each graph, its container inside
     QWidget *m_barsBox = nullptr;
+    QList<QLabel *> m_tickLabels; // the screen's tick labels, over the graph's container
+    bool m_placing = false;       // the chart itself moves the camera
     QList<qint32> m_actions;
     bool m_pressed = false;
     QTimer *m_fitTimer = nullptr;
