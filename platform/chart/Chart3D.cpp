@@ -17,7 +17,9 @@
 #include <QCategory3DAxis>
 #include <QCoreApplication>
 #include <QCustom3DLabel>
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QPrinter>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -1203,9 +1205,21 @@ QImage Chart3D::picture()
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    paintPicture(painter, size);
+    painter.end();
+    return image;
+}
+
+// The chart as its pictures show it in a room of `size`: the header's text above, the graph
+// below it with its tick labels. Texts are written with fonts sized in the room's pixels, so
+// that a painter scaled to a page writes them as text at the picture's proportions.
+void Chart3D::paintPicture(QPainter &painter, const QSize &size)
+{
     int top = 0;
     if (m_model.header.isShowing() && !m_model.header.text().isEmpty()) {
-        painter.setFont(m_header->font());
+        QFont font = m_header->font();
+        font.setPixelSize(QFontInfo(m_header->font()).pixelSize());
+        painter.setFont(font);
         painter.setPen(Qt::black);
         const QRect room(4, 4, size.width() - 8, size.height() / 3);
         const QRect used =
@@ -1215,30 +1229,27 @@ QImage Chart3D::picture()
     }
     const QRect plot(0, top, size.width(), std::max(1, size.height() - top));
     QAbstract3DGraph *drawing = graph();
-    if (drawing) {
-        QImage rendered;
-        const Layout layout = layoutGraph(drawing, plot.size(), rendered);
-        if (rendered.isNull())
-            paintFlat(painter, plot, m_model);
-        painter.save();
-        painter.setClipRect(plot);
-        painter.drawImage(plot.topLeft() + layout.graphRoom.topLeft() + layout.shift, rendered);
-        painter.restore();
-        painter.setFont(layout.font);
-        painter.setPen(Qt::black);
-        for (const TickLabel &tick : layout.ticks) {
-            const bool left = tick.box.center().x() < layout.graphRoom.center().x();
-            painter.drawText(tick.box.translated(plot.topLeft()),
-                             (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                             tick.text);
-        }
-        if (m_screenFit.graph == drawing)
-            applyFit(m_screenFit);
-    } else {
+    QImage rendered;
+    Layout layout;
+    if (drawing)
+        layout = layoutGraph(drawing, plot.size(), rendered);
+    if (rendered.isNull()) {
         paintFlat(painter, plot, m_model);
+        return;
     }
-    painter.end();
-    return image;
+    painter.save();
+    painter.setClipRect(plot);
+    painter.drawImage(plot.topLeft() + layout.graphRoom.topLeft() + layout.shift, rendered);
+    painter.restore();
+    painter.setFont(layout.font);
+    painter.setPen(Qt::black);
+    for (const TickLabel &tick : layout.ticks) {
+        const bool left = tick.box.center().x() < layout.graphRoom.center().x();
+        painter.drawText(tick.box.translated(plot.topLeft()),
+                         (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, tick.text);
+    }
+    if (m_screenFit.graph == drawing)
+        applyFit(m_screenFit);
 }
 
 bool Chart3D::saveJpeg(const QString &path, int quality)
@@ -1260,9 +1271,26 @@ bool Chart3D::savePicture(const QString &path, qint32 kind)
     return false;
 }
 
+// The page shows the chart's picture as large as it fits, across the top; its texts are printed
+// as text, the graph as the picture drawn for the chart's size.
 bool Chart3D::printChart(QPrinter &printer)
 {
-    return printPicture(picture(), printer);
+    refresh();
+    if (!printer.isValid())
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QSize size = pictureSize();
+    const QRect page = painter.viewport();
+    const QSize scaled = size.scaled(page.size(), Qt::KeepAspectRatio);
+    painter.translate(page.x() + (page.width() - scaled.width()) / 2, page.y());
+    painter.scale(double(scaled.width()) / size.width(), double(scaled.height()) / size.height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    paintPicture(painter, size);
+    return painter.end();
 }
 
 bool Chart3D::copyToClipboard()

@@ -12,6 +12,7 @@
 
 class QAbstract3DGraph;
 class QLabel;
+class QPainter;
 class QPrinter;
 class QStackedWidget;
 class QTimer;
@@ -146,6 +147,7 @@ private:
     void applyFit(const GraphFit &fit);
     Layout layoutGraph(QAbstract3DGraph *graph, const QSize &room, QImage &rendered);
     void showTicks(const Layout &layout);
+    void paintPicture(QPainter &painter, const QSize &size);
     QSize pictureSize() const;
     void drawSurface();
     void drawBars();
