@@ -233,7 +233,8 @@ private:
     int swatch() const { return QFontMetrics(m_font).height(); }
     int entryWidth(const Entry &entry) const
     {
-        return 2 * swatch() + Padding + QFontMetrics(m_font).horizontalAdvance(entry.label);
+        // Two pixels more than the text's advance: its glyphs may reach past it.
+        return 2 * swatch() + Padding + QFontMetrics(m_font).horizontalAdvance(entry.label) + 2;
     }
     int entriesWidth() const
     {

@@ -205,6 +205,25 @@ BoxMap mapBox(QAbstract3DGraph *graph, const QSize &size)
     return map;
 }
 
+// The box of the pixels of `image` that are not white nor nearly so; empty when there are none.
+QRect drawnBox(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int left = rgb.width(), right = -1, top = rgb.height(), bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (qRed(line[x]) >= 232 && qGreen(line[x]) >= 232 && qBlue(line[x]) >= 232)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 // Whether the box of `image` holds nothing but white, within a margin; the parts of the box
 // outside the image are white.
 bool blankAt(const QImage &image, const QRect &box)
@@ -227,6 +246,8 @@ int tickPixels(const QSize &room)
     return std::clamp(std::min(room.width(), room.height()) / 28, 11, 16);
 }
 
+// The least room in which the value axis's ticks are written.
+constexpr QSize MinTicksRoom(360, 180);
 // Ticks stand at least this many label heights apart.
 constexpr double TickSpacing = 1.6;
 // The gap between a tick label and the box's edge.
@@ -639,7 +660,7 @@ void Chart3D::showTicks(const Layout &layout)
     auto *box = page ? page->findChild<QWidget *>(QStringLiteral("graphContainer")) : nullptr;
     if (!box)
         return;
-    box->setGeometry(layout.graphRoom.translated(layout.shift));
+    box->setGeometry(QRect(layout.graphRoom.topLeft() + layout.shift, layout.canvas));
     while (m_tickLabels.size() < layout.ticks.size()) {
         auto *label = new QLabel(page);
         label->setTextFormat(Qt::PlainText);
@@ -686,7 +707,10 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
     layout.font.setPixelSize(tickPixels(room));
     layout.font.setBold(true);
     const QFontMetrics metrics(layout.font);
-    if (layout.fit.labels) {
+    // Ticks are written in any room but a very small one, whether or not the graph has room
+    // for its own labels.
+    const bool ticks = room.width() >= MinTicksRoom.width() && room.height() >= MinTicksRoom.height();
+    if (ticks) {
         // Room for the widest tick beside the drawing: on both sides, which keeps the drawing
         // in the middle, or on the left only in a narrow room.
         const RoundScale guess = valueScale(m_low, m_high, 4);
@@ -697,7 +721,7 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
         }
         const int strip = widest + 2 * TickGap;
         const int w = room.width();
-        if (2 * strip <= w * 2 / 5)
+        if (2 * strip <= w / 4)
             layout.graphRoom = QRect(strip, 0, w - 2 * strip, room.height());
         else if (strip <= w / 2)
             layout.graphRoom = QRect(strip, 0, w - strip, room.height());
@@ -707,38 +731,45 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
         }
     }
     applyFit(layout.fit);
+    // The fit is made from measures taken in another room. The drawing is drawn larger than
+    // its room, grown about the picture's middle (where the camera's target stands) until it
+    // fills the room within a margin, and moved to the room's middle; a drawing cut by the
+    // picture's edges is made smaller first, as its cut parts are not seen.
     const QSize size = layout.graphRoom.size();
-    // The fit is made from measures taken in another room: the drawing as it stands in this
-    // one is grown about the picture's middle (where the camera's target stands) until an
-    // edge of it meets the room's margin.
-    // The fit is made from measures taken in another room: the drawing as it stands in this
-    // one is grown about the picture's middle (where the camera's target stands) until it
-    // meets the room's margin, and moved to the room's middle.
-    // A drawing cut by the room's edges is made smaller first, as its cut parts are not seen.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const QRect ink = inkBox(drawing->renderToImage(0, size));
+    const QSize canvas = size + size / 2;
+    layout.canvas = canvas;
+    const double margin = std::clamp(std::min(size.width(), size.height()) / 40, 3, 10);
+    const QPointF middle(canvas.width() / 2.0, canvas.height() / 2.0);
+    for (int attempt = 0;; ++attempt) {
+        const QRect ink = drawnBox(drawing->renderToImage(0, canvas));
         if (ink.isEmpty())
             break;
-        const bool cut = ink.left() <= 0 || ink.top() <= 0 || ink.right() >= size.width() - 1
-                         || ink.bottom() >= size.height() - 1;
-        const double margin = std::clamp(std::min(size.width(), size.height()) / 40, 3, 10);
-        const QPointF middle(size.width() / 2.0, size.height() / 2.0);
-        const QPointF off = QRectF(ink).center() - middle;
-        const double grow =
-            cut ? 0.8
-                : std::clamp(std::min((middle.x() - margin) / (ink.width() / 2.0 + 1),
-                                      (middle.y() - margin) / (ink.height() / 2.0 + 1)),
-                             0.25, 4.0);
-        layout.shift = (-off * grow).toPoint();
-        if (std::fabs(grow - 1) <= 0.02)
+        const bool cut = ink.left() <= 0 || ink.top() <= 0 || ink.right() >= canvas.width() - 1
+                         || ink.bottom() >= canvas.height() - 1;
+        if (cut && attempt < 6) {
+            layout.fit.zoom = float(std::max(double(layout.fit.zoom) * 0.7, 1.0));
+            applyFit(layout.fit);
+            continue;
+        }
+        const QRectF box = QRectF(ink).adjusted(0, 0, 1, 1);
+        layout.shift = (QPointF(size.width() / 2.0, size.height() / 2.0) - box.center()).toPoint();
+        const double grow = std::clamp(
+            std::min({(size.width() - 2 * margin) / box.width(),
+                      (size.height() - 2 * margin) / box.height(),
+                      (middle.x() - 1) / std::max(middle.x() - box.left(), 1.0),
+                      (middle.x() - 1) / std::max(box.right() - middle.x(), 1.0),
+                      (middle.y() - 1) / std::max(middle.y() - box.top(), 1.0),
+                      (middle.y() - 1) / std::max(box.bottom() - middle.y(), 1.0)}),
+            0.25, 4.0);
+        if (std::fabs(grow - 1) <= 0.02 || attempt >= 6)
             break;
         layout.fit.zoom = float(std::clamp(double(layout.fit.zoom) * grow, 1.0, 500.0));
         applyFit(layout.fit);
     }
     BoxMap map;
     std::optional<RoundScale> scale;
-    if (layout.fit.labels)
-        map = mapBox(drawing, size);
+    if (ticks)
+        map = mapBox(drawing, canvas);
     if (map.valid) {
         // The steps that stand apart on the axis's height; of those, the scale that spans the
         // values most closely, then the one of more steps.
@@ -757,7 +788,7 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
         }
         applyFit(layout.fit);
     }
-    rendered = drawing->renderToImage(0, size).convertToFormat(QImage::Format_RGB32);
+    rendered = drawing->renderToImage(0, canvas).convertToFormat(QImage::Format_RGB32);
     if (!scale)
         return layout;
     // The upright edges farthest left and right, the left one first.
@@ -1231,6 +1262,7 @@ void Chart3D::paintPicture(QPainter &painter, const QSize &size)
     QAbstract3DGraph *drawing = graph();
     QImage rendered;
     Layout layout;
+    m_pictureTicks.clear();
     if (drawing)
         layout = layoutGraph(drawing, plot.size(), rendered);
     if (rendered.isNull()) {
@@ -1247,6 +1279,7 @@ void Chart3D::paintPicture(QPainter &painter, const QSize &size)
         const bool left = tick.box.center().x() < layout.graphRoom.center().x();
         painter.drawText(tick.box.translated(plot.topLeft()),
                          (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, tick.text);
+        m_pictureTicks.append({tick.text, tick.box.translated(plot.topLeft())});
     }
     if (m_screenFit.graph == drawing)
         applyFit(m_screenFit);

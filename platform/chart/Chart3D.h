@@ -81,6 +81,15 @@ public:
 
     using DeferredRedraw::refresh;
 
+    // A value-axis tick the chart writes itself, beside an upright edge of the graph's box.
+    struct TickLabel
+    {
+        QString text;
+        QRect box; // in the room's coordinates
+    };
+    // The tick labels of the last picture, in its pixels, bottom to top by edge.
+    const QList<TickLabel> &pictureTicks() const { return m_pictureTicks; }
+
 signals:
     void clicked();
     void doubleClicked();
@@ -121,19 +130,14 @@ private:
         double smallSize = 0, largeSize = 0; // label heights in world units
         double rise = 1;
     };
-    // A value-axis tick the chart writes itself, beside an upright edge of the graph's box.
-    struct TickLabel
-    {
-        QString text;
-        QRect box; // in the room's coordinates
-    };
     // How the graph is laid out in a room: its fit, where it is drawn (the room less the strips
     // kept for the value axis's labels) and the tick labels written beside it.
     struct Layout
     {
         GraphFit fit;
         QRect graphRoom;
-        QPoint shift; // the drawing is moved by this to the room's middle
+        QSize canvas; // the picture the graph is drawn in, larger than its room
+        QPoint shift; // where that picture stands from the room's corner
         QFont font;
         QList<TickLabel> ticks;
     };
@@ -163,6 +167,7 @@ private:
     QWidget *m_barsBox = nullptr;
     QList<QLabel *> m_tickLabels; // the screen's tick labels, over the graph's container
     bool m_placing = false;       // the chart itself moves the camera
+    QList<TickLabel> m_pictureTicks;
     QList<qint32> m_actions;
     bool m_pressed = false;
     QTimer *m_fitTimer = nullptr;

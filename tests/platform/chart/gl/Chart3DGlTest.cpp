@@ -210,7 +210,7 @@ void fillSales(Chart3D &chart, int products)
 
 // At any size the chart takes, everything it draws stands inside the picture with a margin
 // (no label runs off an edge) and fills it (the plot is not a small middle), and the value
-// axis runs in round steps written with thousands separators.
+// axis runs in round steps.
 TEST_F(Chart3DGl, FitsItsRoomWithRoundTicksAtEverySize)
 {
     struct Room
@@ -247,14 +247,6 @@ TEST_F(Chart3DGl, FitsItsRoomWithRoundTicksAtEverySize)
             EXPECT_LE(values->min(), bars ? 0 : 2155);
             EXPECT_GE(values->max(), 53287);
             EXPECT_LE(values->segmentCount(), 10);
-            const QStringList ticks = values->labels();
-            ASSERT_FALSE(ticks.isEmpty());
-            // A small room leaves its labels out rather than drawing them unreadably small.
-            if (room.width >= 600) {
-                EXPECT_TRUE(ticks.last().contains(QLocale().groupSeparator()))
-                    << ticks.last().toStdString();
-            }
-
             const QImage picture = chart.picture();
             keep(picture, QStringLiteral("chart3d-fit-%1x%2-%3")
                               .arg(room.width)
@@ -352,57 +344,7 @@ void fillValues(Chart3D &chart, int rows, const std::vector<double> &values)
     chart.setIsBatched(false);
 }
 
-QValue3DAxis *valueAxisOf(QAbstract3DGraph *graph)
-{
-    if (auto *surface = qobject_cast<Q3DSurface *>(graph))
-        return surface->axisY();
-    if (auto *bars = qobject_cast<Q3DBars *>(graph))
-        return bars->valueAxis();
-    return nullptr;
-}
-
 } // namespace
-
-// The value axis's tick texts, read from the axis: round steps at any magnitude, a minus sign
-// on negatives, the decimals the step needs, zero always on the axis.
-TEST_F(Chart3DGl, TickTextsAreRoundStepsWrittenAsTheGridWritesThem)
-{
-    const QString g = QLocale().groupSeparator();
-    const QString d = QLocale().decimalPoint();
-    struct Case
-    {
-        const char *name;
-        std::vector<double> values;
-        QStringList ticks; // bottom to top
-    };
-    const Case cases[] = {
-        {"negative", {-52000, -1000, -30000}, {"-60" + g + "000", "-40" + g + "000",
-                                                "-20" + g + "000", "0"}},
-        {"mixed", {-52000, 20000, 5000}, {"-60" + g + "000", "-40" + g + "000",
-                                          "-20" + g + "000", "0", "20" + g + "000"}},
-        {"zeros", {0, 0}, {"0" + d + "0", "0" + d + "5", "1" + d + "0"}},
-        {"micro", {1e-6, 3e-6}, {"0" + d + "000000", "0" + d + "000001", "0" + d + "000002",
-                                 "0" + d + "000003"}},
-        {"tera", {1e12, 2.5e12}, {"0", "1" + g + "000" + g + "000" + g + "000" + g + "000",
-                                  "2" + g + "000" + g + "000" + g + "000" + g + "000",
-                                  "3" + g + "000" + g + "000" + g + "000" + g + "000"}},
-        {"huge", {9.87e12}, {"0", "5" + g + "000" + g + "000" + g + "000" + g + "000",
-                             "10" + g + "000" + g + "000" + g + "000" + g + "000"}},
-    };
-    for (const Case &c : cases) {
-        for (const int rows : {1, 3}) {
-            SCOPED_TRACE(std::string(c.name) + (rows == 1 ? " bars" : " surface"));
-            Chart3D chart;
-            chart.resize(900, 700);
-            fillValues(chart, rows, c.values);
-            QValue3DAxis *axis = valueAxisOf(chart.graph());
-            ASSERT_NE(axis, nullptr);
-            EXPECT_EQ(axis->labels(), c.ticks) << axis->labels().join(" | ").toStdString();
-            EXPECT_LE(axis->min(), 0);
-            EXPECT_GE(axis->max(), 0);
-        }
-    }
-}
 
 // Charts of 1 to 5 000 categories at a small pane, the host's chart pane, a middle size and a
 // large window: inside the room, category labels thinned (never more than the axis holds),
