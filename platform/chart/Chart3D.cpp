@@ -566,11 +566,11 @@ QWidget *Chart3D::container(QAbstract3DGraph *graph)
     graph->activeTheme()->setType(Q3DTheme::ThemeQt);
     graph->activeTheme()->setBackgroundColor(Qt::white);
     graph->activeTheme()->setWindowColor(Qt::white);
-    // Bold black labels on an opaque white ground, over bars and grid alike; their size is
-    // set with the graph's zoom to the room the chart has (fitGraph). Without perspective,
-    // labels near and far are one size.
+    // Bold black labels on a clear ground (an opaque one would hide the bars behind them; with
+    // no ground at all the screen shows no labels); their size is set with the graph's zoom to
+    // the room the chart has (fitGraph). Without perspective, labels near and far are one size.
     graph->activeTheme()->setLabelTextColor(Qt::black);
-    graph->activeTheme()->setLabelBackgroundColor(Qt::white);
+    graph->activeTheme()->setLabelBackgroundColor(QColor(255, 255, 255, 0));
     graph->activeTheme()->setLabelBackgroundEnabled(true);
     graph->activeTheme()->setLabelBorderEnabled(false);
     QFont labels(QStringLiteral("Sans Serif"), 24);
@@ -633,15 +633,11 @@ bool Chart3D::GraphFit::sameLabels(const GraphFit &other) const
 
 void Chart3D::fitToScreen()
 {
+    // A chart not shown is laid out by each picture for the picture's room.
     QAbstract3DGraph *drawing = graph();
-    if (!drawing || !(isVisible() || testAttribute(Qt::WA_Resized)))
+    if (!drawing || !isVisible())
         return;
-    // A chart never shown has not laid out its parts: its graph gets what the header leaves.
-    QSize size = m_stack->size();
-    if (!isVisible()) {
-        const int header = m_header->isVisibleTo(this) ? m_header->heightForWidth(width()) : 0;
-        size = QSize(width(), std::max(height() - std::max(header, 0), 1));
-    }
+    const QSize size = m_stack->size();
     if (m_screenFit.size != size || m_screenFit.graph != drawing) {
         QImage rendered;
         const Layout layout = layoutGraph(drawing, size, rendered);
@@ -763,7 +759,11 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
             0.25, 4.0);
         if (std::fabs(grow - 1) <= 0.02 || attempt >= 6)
             break;
-        layout.fit.zoom = float(std::clamp(double(layout.fit.zoom) * grow, 1.0, 500.0));
+        // The labels keep the height in pixels the fit gave them.
+        const double before = layout.fit.zoom;
+        layout.fit.zoom = float(std::clamp(before * grow, 1.0, 500.0));
+        const double units = labelSize(layout.fit.points) * before / layout.fit.zoom;
+        layout.fit.points = std::max(500 * (units - 0.05), SmallPoints);
         applyFit(layout.fit);
     }
     BoxMap map;

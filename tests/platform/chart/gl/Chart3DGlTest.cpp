@@ -131,8 +131,9 @@ TEST_F(Chart3DGl, OneRowOrOneColumnIsDrawnAsBars)
     }
 }
 
-// Labels read at the control's size: bold black text on white, turned to the viewer, one size
-// near and far (no perspective), on either kind of graph.
+// Labels read at the control's size: bold black text on a clear ground (an opaque one would
+// hide the bars behind it), turned to the viewer, one size near and far (no perspective), on
+// either kind of graph.
 TEST_F(Chart3DGl, LabelsAreLargeDarkOnLightAndFaceTheViewer)
 {
     for (const int rows : {4, 1}) {
@@ -146,8 +147,7 @@ TEST_F(Chart3DGl, LabelsAreLargeDarkOnLightAndFaceTheViewer)
         EXPECT_TRUE(graph->isOrthoProjection());
         EXPECT_TRUE(theme->font().bold());
         EXPECT_EQ(theme->labelTextColor(), QColor(Qt::black));
-        EXPECT_TRUE(theme->isLabelBackgroundEnabled());
-        EXPECT_EQ(theme->labelBackgroundColor(), QColor(Qt::white));
+        EXPECT_EQ(theme->labelBackgroundColor().alpha(), 0);
         QList<QAbstract3DAxis *> axes;
         if (auto *surface = qobject_cast<Q3DSurface *>(graph))
             axes = {surface->axisX(), surface->axisY(), surface->axisZ()};
