@@ -87,8 +87,9 @@ QStringList axisLabels(const Axis3D &axis, const Labels &labels, int count)
     return texts;
 }
 
-// The box of the pixels of `image` unlike its corner's background; empty when there are none.
-QRect inkBox(const QImage &image)
+// The box of the pixels of `image` unlike its corner's background by more than `tolerance` in
+// some channel; empty when there are none.
+QRect inkBox(const QImage &image, int tolerance = 0)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const QRgb ground = rgb.pixel(0, 0);
@@ -96,7 +97,9 @@ QRect inkBox(const QImage &image)
     for (int y = 0; y < rgb.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
         for (int x = 0; x < rgb.width(); ++x) {
-            if (line[x] == ground)
+            if (std::abs(qRed(line[x]) - qRed(ground)) <= tolerance
+                && std::abs(qGreen(line[x]) - qGreen(ground)) <= tolerance
+                && std::abs(qBlue(line[x]) - qBlue(ground)) <= tolerance)
                 continue;
             left = std::min(left, x);
             right = std::max(right, x);
@@ -203,25 +206,6 @@ BoxMap mapBox(QAbstract3DGraph *graph, const QSize &size)
     map.origin = seen[0] - 1.5 * map.ey;
     map.valid = true;
     return map;
-}
-
-// The box of the pixels of `image` that are not white nor nearly so; empty when there are none.
-QRect drawnBox(const QImage &image)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    int left = rgb.width(), right = -1, top = rgb.height(), bottom = -1;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) {
-            if (qRed(line[x]) >= 232 && qGreen(line[x]) >= 232 && qBlue(line[x]) >= 232)
-                continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // Whether the box of `image` holds nothing but white, within a margin; the parts of the box
@@ -737,7 +721,8 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
     const double margin = std::clamp(std::min(size.width(), size.height()) / 40, 3, 10);
     const QPointF middle(canvas.width() / 2.0, canvas.height() / 2.0);
     for (int attempt = 0;; ++attempt) {
-        const QRect ink = drawnBox(drawing->renderToImage(0, canvas));
+        // Faint pixels (the ends of grid lines, smoothed edges) do not count.
+        const QRect ink = inkBox(drawing->renderToImage(0, canvas), 23);
         if (ink.isEmpty())
             break;
         const bool cut = ink.left() <= 0 || ink.top() <= 0 || ink.right() >= canvas.width() - 1

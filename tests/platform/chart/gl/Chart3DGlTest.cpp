@@ -5,6 +5,7 @@
 #include "platform/chart/Chart3D.h"
 
 #include "tests/platform/chart/ChartTestSupport.h"
+#include "tests/platform/chart/gl/ChartGlTest.h"
 
 #include <Q3DBars>
 #include <Q3DSurface>
@@ -32,27 +33,9 @@ using namespace platform::chart;
 
 namespace {
 
-// Without an X display the program starts offscreen and every test skips; ctest gives it the
-// display, and QT_QPA_PLATFORM=xcb, when one is there.
-const bool platformChosen = [] {
-    if (!std::getenv("DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return true;
-}();
-
-class Chart3DGl : public ::testing::Test
+class Chart3DGl : public chart_test::ChartGlTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(platformChosen);
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display (DISPLAY is not set): run under xvfb-run, as "
-                            "scripts/test does";
-        ASSERT_TRUE(Chart3D::openGLAvailable())
-            << "no OpenGL on display " << std::getenv("DISPLAY");
-    }
-
     static void fillGrid(Chart3D &chart, int rows, int columns)
     {
         chart.setIsBatched(true);
@@ -74,11 +57,6 @@ protected:
         chart.setIsBatched(false);
     }
 
-    static void keep(const QImage &image, const QString &name)
-    {
-        QDir().mkpath(QStringLiteral(PELMORA_TEST_PICTURES));
-        image.save(QDir(QStringLiteral(PELMORA_TEST_PICTURES)).filePath(name + ".png"));
-    }
 };
 
 } // namespace
@@ -104,7 +82,7 @@ TEST_F(Chart3DGl, DrawsASurfaceOfRowsByColumns)
     EXPECT_EQ(columns->labelAt(2.5), "");
 
     const QImage picture = chart.picture();
-    keep(picture, QStringLiteral("chart3d-surface"));
+    chart_test::keepPicture(picture, QStringLiteral("chart3d-surface"));
     EXPECT_EQ(picture.size(), QSize(640, 480));
     EXPECT_GT(chart_test::pixelsUnlike(picture, Qt::white), 640 * 480 / 20);
 }
@@ -125,7 +103,7 @@ TEST_F(Chart3DGl, OneRowOrOneColumnIsDrawnAsBars)
         EXPECT_EQ(bars->rowAxis()->labels().size(), shape.rows);
         EXPECT_EQ(bars->columnAxis()->labels().value(0), "Col 1");
         const QImage picture = chart.picture();
-        keep(picture, QStringLiteral("chart3d-bars-%1x%2").arg(shape.rows).arg(shape.columns));
+        chart_test::keepPicture(picture, QStringLiteral("chart3d-bars-%1x%2").arg(shape.rows).arg(shape.columns));
         EXPECT_GT(chart_test::pixelsUnlike(picture, Qt::white), 480 * 360 / 50)
             << shape.rows << "x" << shape.columns;
     }
@@ -248,7 +226,7 @@ TEST_F(Chart3DGl, FitsItsRoomWithRoundTicksAtEverySize)
             EXPECT_GE(values->max(), 53287);
             EXPECT_LE(values->segmentCount(), 10);
             const QImage picture = chart.picture();
-            keep(picture, QStringLiteral("chart3d-fit-%1x%2-%3")
+            chart_test::keepPicture(picture, QStringLiteral("chart3d-fit-%1x%2-%3")
                               .arg(room.width)
                               .arg(room.height)
                               .arg(bars ? "bars" : "surface"));
@@ -302,7 +280,7 @@ TEST_F(Chart3DGl, ShownItFitsEachSizeItsWindowIsGiven)
         const QImage shown = QGuiApplication::primaryScreen()
                                  ->grabWindow(0, at.x(), at.y(), box->width(), box->height())
                                  .toImage();
-        keep(shown, QStringLiteral("chart3d-shown-%1x%2").arg(room.width()).arg(room.height()));
+        chart_test::keepPicture(shown, QStringLiteral("chart3d-shown-%1x%2").arg(room.width()).arg(room.height()));
         QRect ink;
         for (int y = 0; y < shown.height(); ++y) {
             for (int x = 0; x < shown.width(); ++x) {
@@ -363,7 +341,7 @@ TEST_F(Chart3DGl, ManyCategoriesFitEveryRoom)
             chart.resize(room);
             fillValues(chart, categories, {-52000, 20000, 5000, 1200});
             const QImage picture = chart.picture();
-            keep(picture, name);
+            chart_test::keepPicture(picture, name);
             QRect ink;
             for (int y = 0; y < picture.height(); ++y) {
                 for (int x = 0; x < picture.width(); ++x) {

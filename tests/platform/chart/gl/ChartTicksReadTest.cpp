@@ -6,6 +6,7 @@
 #include "platform/chart/ChartPaint.h"
 
 #include "tests/platform/chart/ChartTestSupport.h"
+#include "tests/platform/chart/gl/ChartGlTest.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -31,12 +32,6 @@
 using namespace platform::chart;
 
 namespace {
-
-const bool platformChosen = [] {
-    if (!std::getenv("DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return true;
-}();
 
 // A tesseract run on a picture scaled up three times, started at once and read later, so that
 // the table's readings run side by side.
@@ -244,23 +239,16 @@ Chart2DModel model2D(const Shape &shape)
     return model;
 }
 
-class ChartTicksRead : public ::testing::Test
+class ChartTicksRead : public chart_test::ChartGlTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(platformChosen);
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display: run under xvfb-run, as scripts/test does";
+        chart_test::ChartGlTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
             GTEST_FAIL() << "tesseract is missing: scripts/install-deps installs it";
-        ASSERT_TRUE(Chart3D::openGLAvailable());
-    }
-
-    static void keep(const QImage &image, const QString &name)
-    {
-        QDir().mkpath(QStringLiteral(PELMORA_TEST_PICTURES));
-        image.save(QDir(QStringLiteral(PELMORA_TEST_PICTURES)).filePath(name + ".png"));
     }
 };
 
@@ -292,7 +280,7 @@ TEST_F(ChartTicksRead, ThreeDTicksReadRightInEveryRoom)
             fill3D(chart, shape);
             const QImage picture = chart.picture();
             ASSERT_EQ(picture.size(), room.size);
-            keep(picture, name);
+            chart_test::keepPicture(picture, name);
             const QRect ink = inkOf(picture);
             EXPECT_TRUE(ink.width() > picture.width() * 0.7 || ink.height() > picture.height() * 0.75)
                 << ink.width() << "x" << ink.height();
@@ -352,7 +340,7 @@ TEST_F(ChartTicksRead, TwoDTicksReadRightAndTheLegendLeavesThePlotItsRoom)
             for (int i = 0; i < 6; ++i)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const QImage picture = canvas.grab().toImage();
-            keep(picture, name);
+            chart_test::keepPicture(picture, name);
             QChartView *view = canvas.chartView();
             const QRectF plot = view->chart()->plotArea();
             const QPoint plotAt = view->mapTo(&canvas, view->mapFromScene(plot.topLeft()));
@@ -383,7 +371,7 @@ TEST_F(ChartTicksRead, TwoDTicksReadRightAndTheLegendLeavesThePlotItsRoom)
             }
             // Left of the axis's tick marks.
             const QRect strip(0, plotBox.top() - 12, plotBox.left() - 3, plotBox.height() + 24);
-            keep(picture.copy(strip), name + "-strip");
+            chart_test::keepPicture(picture.copy(strip), name + "-strip");
             std::unique_ptr<Reading> legendReading;
             const bool named = QLatin1String(shape.name) == QLatin1String("negative");
             if ((shape.longCaptions || named) && legend) {
