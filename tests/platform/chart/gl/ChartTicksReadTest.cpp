@@ -128,6 +128,7 @@ struct Shape
     int categories;
     std::vector<double> values; // taken in turn
     bool longCaptions = false;
+    int columns = 1; // more than one draws a surface
 };
 
 const Shape shapes[] = {
@@ -142,6 +143,7 @@ const Shape shapes[] = {
     {"two-hundred", 200, {-52000, 20000, 5000, 1200}},
     {"five-thousand", 5000, {-52000, 20000, 5000, 1200}},
     {"long-captions", 60, {-52000, 20000, 5000}, true},
+    {"surface", 6, {-52000, 20000, 5000, -1200, 300}, false, 3},
 };
 
 struct Room
@@ -208,13 +210,17 @@ void fill3D(Chart3D &chart, const Shape &shape)
     chart.chartArea().axes().item(2).setTitleText("Category");
     chart.chartArea().axes().item(2).setAnnotationMethod(AnnotationMethod::DataLabels);
     ElevationData &data = chart.chartGroups().item(1).elevation();
-    data.setColumnCount(1);
+    data.setColumnCount(shape.columns);
     data.setRowCount(shape.categories);
-    data.columnLabels().add(QStringLiteral("Value"));
+    for (int c = 1; c <= shape.columns; ++c)
+        data.columnLabels().add(c == 1 ? QStringLiteral("Value") : QStringLiteral("Cost %1").arg(c));
     for (int r = 1; r <= shape.categories; ++r) {
         data.rowLabels().add(r == shape.categories && r > 1 ? QStringLiteral("All Categorys")
                                                             : caption(r, shape.longCaptions));
-        data.setValue(r, 1, shape.values[std::size_t(r - 1) % shape.values.size()]);
+        for (int c = 1; c <= shape.columns; ++c) {
+            const std::size_t at = std::size_t(r - 1 + c - 1) % shape.values.size();
+            data.setValue(r, c, shape.values[at]);
+        }
     }
     chart.setIsBatched(false);
 }
