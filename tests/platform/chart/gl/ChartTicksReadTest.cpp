@@ -7,6 +7,7 @@
 
 #include "tests/platform/chart/ChartTestSupport.h"
 #include "tests/platform/chart/gl/ChartGlTest.h"
+#include "tests/support/PdfText.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -416,4 +418,26 @@ TEST_F(ChartTicksRead, TwoDTicksReadRightAndTheLegendLeavesThePlotItsRoom)
                 << "long captions end in an ellipsis: " << text.toStdString();
         }
     }
+}
+
+// The printed 3-D chart writes its title and its ticks as text on the page (read back from the
+// PDF), signs included, not as part of a picture.
+TEST_F(ChartTicksRead, ThePrinted3DChartWritesItsTitleAndTicksAsText)
+{
+    QTemporaryDir dir;
+    Chart3D chart;
+    chart.resize(640, 480);
+    fill3D(chart, shapes[0]);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("chart.pdf"));
+    ASSERT_TRUE(chart.printChart(printer));
+    const QStringList pages = testing_support::pdfPageTexts(dir.filePath("chart.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QLatin1String("Value by category"))) << pages[0].toStdString();
+    const QString g = QLocale().groupSeparator();
+    for (const QString &tick : {"20" + g + "000", QStringLiteral("0"), "-20" + g + "000",
+                                "-40" + g + "000"})
+        EXPECT_TRUE(pages[0].contains(tick)) << tick.toStdString() << " in "
+                                             << pages[0].toStdString();
 }
