@@ -186,8 +186,8 @@ public:
     {
         const QSize most = mostSize();
         if (!m_horizontal) {
-            const QSize inner = layoutEntries(most.width() - 2 * edge(), nullptr,
-                                              most.height() - 2 * edge());
+            const QSize inner =
+                layoutEntries(most.width() - 2 * edge(), nullptr, most.height() - 2 * edge());
             return inner + QSize(2 * edge(), 2 * edge());
         }
         const int width = std::min({entriesWidth() + 2 * edge(), 800, most.width()});
@@ -269,9 +269,9 @@ private:
         painter.setPen(textColor(m_interior));
         const QRect text(sample.right() + Padding, box.top(),
                          std::max(box.right() - sample.right() - Padding, 1), s);
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                         QFontMetrics(m_font).elidedText(entry.label, Qt::ElideRight,
-                                                         text.width()));
+        painter.drawText(
+            text, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(m_font).elidedText(entry.label, Qt::ElideRight, text.width()));
     }
 
     // Lays the heading and entries out in `width` by `height` and paints them when `painter`
@@ -323,8 +323,7 @@ private:
         int rows = shown > 0 ? row + 1 : 0;
         if (shown < m_total) {
             const QString more = metrics.elidedText(
-                QStringLiteral("and %1 more").arg(m_total - shown),
-                Qt::ElideRight, width);
+                QStringLiteral("and %1 more").arg(m_total - shown), Qt::ElideRight, width);
             if (painter) {
                 painter->setPen(textColor(m_interior));
                 painter->drawText(QRect(edge(), edge() + y + rows * line, width, line),

@@ -676,8 +676,7 @@ void Chart3D::showTicks(const Layout &layout)
 // edges of the box farthest left and right. A label is kept only where it covers nothing the
 // graph drew (a bar, a category label, a title) and stays in the room; the second edge gets
 // labels only when all of them fit there too.
-Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &room,
-                                     QImage &rendered)
+Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &room, QImage &rendered)
 {
     const QScopedValueRollback placing(m_placing, true);
     Layout layout;
@@ -689,7 +688,8 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
     const QFontMetrics metrics(layout.font);
     // Ticks are written in any room but a very small one, whether or not the graph has room
     // for its own labels.
-    const bool ticks = room.width() >= MinTicksRoom.width() && room.height() >= MinTicksRoom.height();
+    const bool ticks =
+        room.width() >= MinTicksRoom.width() && room.height() >= MinTicksRoom.height();
     if (ticks) {
         // Room for the widest tick beside the drawing: on both sides, which keeps the drawing
         // in the middle, or on the left only in a narrow room.
@@ -734,14 +734,14 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
         }
         const QRectF box = QRectF(ink).adjusted(0, 0, 1, 1);
         layout.shift = (QPointF(size.width() / 2.0, size.height() / 2.0) - box.center()).toPoint();
-        const double grow = std::clamp(
-            std::min({(size.width() - 2 * margin) / box.width(),
-                      (size.height() - 2 * margin) / box.height(),
-                      (middle.x() - 1) / std::max(middle.x() - box.left(), 1.0),
-                      (middle.x() - 1) / std::max(box.right() - middle.x(), 1.0),
-                      (middle.y() - 1) / std::max(middle.y() - box.top(), 1.0),
-                      (middle.y() - 1) / std::max(box.bottom() - middle.y(), 1.0)}),
-            0.25, 4.0);
+        const double grow =
+            std::clamp(std::min({(size.width() - 2 * margin) / box.width(),
+                                 (size.height() - 2 * margin) / box.height(),
+                                 (middle.x() - 1) / std::max(middle.x() - box.left(), 1.0),
+                                 (middle.x() - 1) / std::max(box.right() - middle.x(), 1.0),
+                                 (middle.y() - 1) / std::max(middle.y() - box.top(), 1.0),
+                                 (middle.y() - 1) / std::max(box.bottom() - middle.y(), 1.0)}),
+                       0.25, 4.0);
         if (std::fabs(grow - 1) <= 0.02 || attempt >= 6)
             break;
         // The labels keep the height in pixels the fit gave them.
@@ -793,8 +793,8 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
             TickLabel tick;
             tick.text = tickText(value, scale->step);
             const int width = metrics.horizontalAdvance(tick.text) + 2;
-            const int x = left ? int(std::floor(at.x())) - TickGap - width
-                               : int(std::ceil(at.x())) + TickGap;
+            const int x =
+                left ? int(std::floor(at.x())) - TickGap - width : int(std::ceil(at.x())) + TickGap;
             tick.box = QRect(x, int(std::lround(at.y() - metrics.height() / 2.0)), width,
                              metrics.height());
             // A label that meets a category label or a title slides away from the box, up

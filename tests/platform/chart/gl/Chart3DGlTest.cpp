@@ -56,7 +56,6 @@ protected:
             data.columnLabels().add(QStringLiteral("Col %1").arg(c));
         chart.setIsBatched(false);
     }
-
 };
 
 } // namespace
@@ -103,7 +102,8 @@ TEST_F(Chart3DGl, OneRowOrOneColumnIsDrawnAsBars)
         EXPECT_EQ(bars->rowAxis()->labels().size(), shape.rows);
         EXPECT_EQ(bars->columnAxis()->labels().value(0), "Col 1");
         const QImage picture = chart.picture();
-        chart_test::keepPicture(picture, QStringLiteral("chart3d-bars-%1x%2").arg(shape.rows).arg(shape.columns));
+        chart_test::keepPicture(
+            picture, QStringLiteral("chart3d-bars-%1x%2").arg(shape.rows).arg(shape.columns));
         EXPECT_GT(chart_test::pixelsUnlike(picture, Qt::white), 480 * 360 / 50)
             << shape.rows << "x" << shape.columns;
     }
@@ -162,9 +162,10 @@ namespace {
 // tens of thousands.
 void fillSales(Chart3D &chart, int products)
 {
-    static const char *names[] = {"Pearl Barley Premium", "Sales", "Cost", "Profit",
-                                  "Non-Consumable", "Drink", "Food", "Baking Goods",
-                                  "Breakfast Foods", "Canned Products", "Dairy", "Deli"};
+    static const char *names[] = {
+        "Pearl Barley Premium", "Sales",           "Cost",  "Profit",
+        "Non-Consumable",       "Drink",           "Food",  "Baking Goods",
+        "Breakfast Foods",      "Canned Products", "Dairy", "Deli"};
     chart.setIsBatched(true);
     chart.header().setText(QStringLiteral("Sales by product"));
     chart.chartArea().axes().item(1).setTitleText("Measures");
@@ -227,9 +228,9 @@ TEST_F(Chart3DGl, FitsItsRoomWithRoundTicksAtEverySize)
             EXPECT_LE(values->segmentCount(), 10);
             const QImage picture = chart.picture();
             chart_test::keepPicture(picture, QStringLiteral("chart3d-fit-%1x%2-%3")
-                              .arg(room.width)
-                              .arg(room.height)
-                              .arg(bars ? "bars" : "surface"));
+                                                 .arg(room.width)
+                                                 .arg(room.height)
+                                                 .arg(bars ? "bars" : "surface"));
             ASSERT_EQ(picture.size(), QSize(room.width, room.height));
             // Nothing touches the edges; the drawing spans most of the width or the height.
             const QRect whole = picture.rect();
@@ -280,7 +281,8 @@ TEST_F(Chart3DGl, ShownItFitsEachSizeItsWindowIsGiven)
         const QImage shown = QGuiApplication::primaryScreen()
                                  ->grabWindow(0, at.x(), at.y(), box->width(), box->height())
                                  .toImage();
-        chart_test::keepPicture(shown, QStringLiteral("chart3d-shown-%1x%2").arg(room.width()).arg(room.height()));
+        chart_test::keepPicture(
+            shown, QStringLiteral("chart3d-shown-%1x%2").arg(room.width()).arg(room.height()));
         QRect ink;
         for (int y = 0; y < shown.height(); ++y) {
             for (int x = 0; x < shown.width(); ++x) {

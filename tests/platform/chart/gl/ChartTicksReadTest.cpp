@@ -47,10 +47,13 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
         m_process.setProcessEnvironment(environment);
-        image.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .save(path);
-        QStringList arguments = {path, QStringLiteral("stdout"), QStringLiteral("--psm"),
-                                 QStringLiteral("6"), QStringLiteral("-l"), QStringLiteral("eng")};
+        image.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(path);
+        QStringList arguments = {path,
+                                 QStringLiteral("stdout"),
+                                 QStringLiteral("--psm"),
+                                 QStringLiteral("6"),
+                                 QStringLiteral("-l"),
+                                 QStringLiteral("eng")};
         if (numbers) {
             arguments << QStringLiteral("-c")
                       << QStringLiteral("tessedit_char_whitelist=0123456789,.-");
@@ -193,8 +196,10 @@ void checkTicks(const QStringList &read, const QStringList &drawn, const Shape &
         EXPECT_NEAR(std::remainder(value, step), 0, std::fabs(step) * 1e-6) << text.toStdString();
     }
     if (QLatin1String(shape.name) == QLatin1String("negative")) {
-        const auto below = std::count_if(values.begin(), values.end(), [](double v) { return v < 0; });
-        const auto above = std::count_if(values.begin(), values.end(), [](double v) { return v > 0; });
+        const auto below =
+            std::count_if(values.begin(), values.end(), [](double v) { return v < 0; });
+        const auto above =
+            std::count_if(values.begin(), values.end(), [](double v) { return v > 0; });
         EXPECT_GT(below, above);
     }
     const double low = *std::min_element(shape.values.begin(), shape.values.end());
@@ -215,7 +220,8 @@ void fill3D(Chart3D &chart, const Shape &shape)
     data.setColumnCount(shape.columns);
     data.setRowCount(shape.categories);
     for (int c = 1; c <= shape.columns; ++c)
-        data.columnLabels().add(c == 1 ? QStringLiteral("Value") : QStringLiteral("Cost %1").arg(c));
+        data.columnLabels().add(c == 1 ? QStringLiteral("Value")
+                                       : QStringLiteral("Cost %1").arg(c));
     for (int r = 1; r <= shape.categories; ++r) {
         data.rowLabels().add(r == shape.categories && r > 1 ? QStringLiteral("All Categorys")
                                                             : caption(r, shape.longCaptions));
@@ -290,7 +296,8 @@ TEST_F(ChartTicksRead, ThreeDTicksReadRightInEveryRoom)
             ASSERT_EQ(picture.size(), room.size);
             chart_test::keepPicture(picture, name);
             const QRect ink = inkOf(picture);
-            EXPECT_TRUE(ink.width() > picture.width() * 0.7 || ink.height() > picture.height() * 0.75)
+            EXPECT_TRUE(ink.width() > picture.width() * 0.7
+                        || ink.height() > picture.height() * 0.75)
                 << ink.width() << "x" << ink.height();
             const QList<Chart3D::TickLabel> &ticks = chart.pictureTicks();
             if (!room.labels)
@@ -308,10 +315,10 @@ TEST_F(ChartTicksRead, ThreeDTicksReadRightInEveryRoom)
             }
             if (pending.size() >= 3)
                 pending[pending.size() - 3].reading->wait();
-            pending.push_back({name.toStdString(), &shape,
-                               std::make_unique<Reading>(stacked(picture, boxes),
-                                                         dir.filePath(name + ".png")),
-                               drawn});
+            pending.push_back(
+                {name.toStdString(), &shape,
+                 std::make_unique<Reading>(stacked(picture, boxes), dir.filePath(name + ".png")),
+                 drawn});
         }
     }
     for (Pending &p : pending) {
@@ -369,12 +376,10 @@ TEST_F(ChartTicksRead, TwoDTicksReadRightAndTheLegendLeavesThePlotItsRoom)
             ASSERT_NE(axis, nullptr);
             QStringList drawn = axis->categoriesLabels();
             std::reverse(drawn.begin(), drawn.end()); // top to bottom
-            if (!room.labels || drawn.isEmpty() || QFontMetrics(view->chart()->axes(Qt::Vertical)
-                                                                    .value(0)
-                                                                    ->labelsFont())
-                                                            .height()
-                                                        * drawn.size()
-                                                    > plotBox.height()) {
+            if (!room.labels || drawn.isEmpty()
+                || QFontMetrics(view->chart()->axes(Qt::Vertical).value(0)->labelsFont()).height()
+                           * drawn.size()
+                       > plotBox.height()) {
                 continue;
             }
             // Left of the axis's tick marks.
@@ -388,10 +393,10 @@ TEST_F(ChartTicksRead, TwoDTicksReadRightAndTheLegendLeavesThePlotItsRoom)
             }
             if (pending.size() >= 3)
                 pending[pending.size() - 3].ticks->wait();
-            pending.push_back({name.toStdString(), &shape,
-                               std::make_unique<Reading>(picture.copy(strip),
-                                                         dir.filePath(name + ".png")),
-                               drawn, std::move(legendReading)});
+            pending.push_back(
+                {name.toStdString(), &shape,
+                 std::make_unique<Reading>(picture.copy(strip), dir.filePath(name + ".png")), drawn,
+                 std::move(legendReading)});
         }
     }
     for (Pending &p : pending) {
@@ -436,8 +441,8 @@ TEST_F(ChartTicksRead, ThePrinted3DChartWritesItsTitleAndTicksAsText)
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QLatin1String("Value by category"))) << pages[0].toStdString();
     const QString g = QLocale().groupSeparator();
-    for (const QString &tick : {"20" + g + "000", QStringLiteral("0"), "-20" + g + "000",
-                                "-40" + g + "000"})
-        EXPECT_TRUE(pages[0].contains(tick)) << tick.toStdString() << " in "
-                                             << pages[0].toStdString();
+    for (const QString &tick :
+         {"20" + g + "000", QStringLiteral("0"), "-20" + g + "000", "-40" + g + "000"})
+        EXPECT_TRUE(pages[0].contains(tick))
+            << tick.toStdString() << " in " << pages[0].toStdString();
 }
