@@ -32,6 +32,11 @@ class Flat3DView;
 // an AxisLabelFormatter. A surface needs two rows and two columns, so data of one row or one
 // column (and chart type 2) is drawn as Q3DBars instead, never as a blank chart.
 //
+// The value axis's tick labels are written by the chart itself beside the box's upright edges,
+// at the heights the graph draws them (layoutGraph): on the screen as small windows over the
+// graph, in pictures and printouts as text. The mouse turning or zooming the graph hides them
+// until the chart is laid out again.
+//
 // Without OpenGL (the offscreen platform, a display without it) the chart draws a flat
 // projection of the same surface or bars with QPainter, on screen and in pictures.
 //
