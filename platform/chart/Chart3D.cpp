@@ -533,13 +533,16 @@ QWidget *Chart3D::container(QAbstract3DGraph *graph)
     // The page is white: the graph's container stands in it where the layout puts it, the
     // tick labels beside it.
     auto *page = new QWidget(m_stack);
-    page->setAttribute(Qt::WA_NativeWindow); // clips the container moved partly out of it
+    // Native from the start: the tick labels' windows would make it native later, moving the
+    // graph's window away from under the container.
+    page->setAttribute(Qt::WA_NativeWindow);
     page->setAutoFillBackground(true);
     QPalette palette = page->palette();
     palette.setColor(QPalette::Window, Qt::white);
     page->setPalette(palette);
     QWidget *box = QWidget::createWindowContainer(graph, page);
     box->setObjectName(QStringLiteral("graphContainer"));
+    box->setAttribute(Qt::WA_NativeWindow); // the graph's window inside it, under the ticks
     box->setMinimumSize(16, 16);
     box->setGeometry(page->rect());
     graph->installEventFilter(this);
@@ -598,6 +601,7 @@ void Chart3D::redraw()
         m_stack->setCurrentWidget(m_surfaceBox);
     }
     m_screenFit = {};
+    m_screenLayout = {};
     m_applied = {};
     m_measures = {};
     // Labels for a dozen positions along each axis until the graph is fitted to a room.
@@ -624,9 +628,9 @@ void Chart3D::fitToScreen()
     const QSize size = m_stack->size();
     if (m_screenFit.size != size || m_screenFit.graph != drawing) {
         QImage rendered;
-        const Layout layout = layoutGraph(drawing, size, rendered);
-        m_screenFit = layout.fit;
-        showTicks(layout);
+        m_screenLayout = layoutGraph(drawing, size, rendered, false);
+        m_screenFit = m_screenLayout.fit;
+        showTicks(m_screenLayout);
     } else {
         applyFit(m_screenFit);
     }
@@ -676,7 +680,8 @@ void Chart3D::showTicks(const Layout &layout)
 // edges of the box farthest left and right. A label is kept only where it covers nothing the
 // graph drew (a bar, a category label, a title) and stays in the room; the second edge gets
 // labels only when all of them fit there too.
-Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &room, QImage &rendered)
+Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &room, QImage &rendered,
+                                     bool movable)
 {
     const QScopedValueRollback placing(m_placing, true);
     Layout layout;
@@ -716,7 +721,8 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
     // fills the room within a margin, and moved to the room's middle; a drawing cut by the
     // picture's edges is made smaller first, as its cut parts are not seen.
     const QSize size = layout.graphRoom.size();
-    const QSize canvas = size + size / 2;
+    // The screen shows the graph in its room as drawn: only a picture is drawn larger and moved.
+    const QSize canvas = movable ? size + size / 2 : size;
     layout.canvas = canvas;
     const double margin = std::clamp(std::min(size.width(), size.height()) / 40, 3, 10);
     const QPointF middle(canvas.width() / 2.0, canvas.height() / 2.0);
@@ -733,14 +739,17 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
             continue;
         }
         const QRectF box = QRectF(ink).adjusted(0, 0, 1, 1);
-        layout.shift = (QPointF(size.width() / 2.0, size.height() / 2.0) - box.center()).toPoint();
+        if (movable)
+            layout.shift =
+                (QPointF(size.width() / 2.0, size.height() / 2.0) - box.center()).toPoint();
+        const double edge = movable ? 1 : margin;
         const double grow =
             std::clamp(std::min({(size.width() - 2 * margin) / box.width(),
                                  (size.height() - 2 * margin) / box.height(),
-                                 (middle.x() - 1) / std::max(middle.x() - box.left(), 1.0),
-                                 (middle.x() - 1) / std::max(box.right() - middle.x(), 1.0),
-                                 (middle.y() - 1) / std::max(middle.y() - box.top(), 1.0),
-                                 (middle.y() - 1) / std::max(box.bottom() - middle.y(), 1.0)}),
+                                 (middle.x() - edge) / std::max(middle.x() - box.left(), 1.0),
+                                 (middle.x() - edge) / std::max(box.right() - middle.x(), 1.0),
+                                 (middle.y() - edge) / std::max(middle.y() - box.top(), 1.0),
+                                 (middle.y() - edge) / std::max(box.bottom() - middle.y(), 1.0)}),
                        0.25, 4.0);
         if (std::fabs(grow - 1) <= 0.02 || attempt >= 6)
             break;
@@ -751,10 +760,27 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
         layout.fit.points = std::max(500 * (units - 0.05), SmallPoints);
         applyFit(layout.fit);
     }
-    BoxMap map;
-    std::optional<RoundScale> scale;
     if (ticks)
-        map = mapBox(drawing, canvas);
+        writeTicks(drawing, room, layout, rendered);
+    else
+        rendered = drawing->renderToImage(0, canvas).convertToFormat(QImage::Format_RGB32);
+    return layout;
+}
+
+// The value axis of `layout` given as many round steps as stand apart on the box's height as
+// drawn now, the graph drawn into `rendered`, and the tick labels placed beside the upright
+// edges of the box farthest left and right. A label is kept only where it covers nothing the
+// graph drew (a bar, a category label, a title) and stays in the room; the second edge gets
+// labels only when all of them fit there too.
+void Chart3D::writeTicks(QAbstract3DGraph *drawing, const QSize &room, Layout &layout,
+                         QImage &rendered)
+{
+    const QScopedValueRollback placing(m_placing, true);
+    const QFontMetrics metrics(layout.font);
+    const QSize canvas = layout.canvas;
+    layout.ticks.clear();
+    const BoxMap map = mapBox(drawing, canvas);
+    std::optional<RoundScale> scale;
     if (map.valid) {
         // The steps that stand apart on the axis's height; of those, the scale that spans the
         // values most closely, then the one of more steps.
@@ -775,7 +801,7 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
     }
     rendered = drawing->renderToImage(0, canvas).convertToFormat(QImage::Format_RGB32);
     if (!scale)
-        return layout;
+        return;
     // The upright edges farthest left and right, the left one first.
     std::vector<std::pair<double, double>> corners = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     std::sort(corners.begin(), corners.end(), [&](const auto &a, const auto &b) {
@@ -819,7 +845,6 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
     layout.ticks = leftFirst ? left : right;
     if (leftAll && rightAll)
         layout.ticks += leftFirst ? right : left;
-    return layout;
 }
 
 // The labels, their size and the camera of a fit. Labels are made again only when they change.
@@ -1249,7 +1274,7 @@ void Chart3D::paintPicture(QPainter &painter, const QSize &size)
     Layout layout;
     m_pictureTicks.clear();
     if (drawing)
-        layout = layoutGraph(drawing, plot.size(), rendered);
+        layout = layoutGraph(drawing, plot.size(), rendered, true);
     if (rendered.isNull()) {
         paintFlat(painter, plot, m_model);
         return;

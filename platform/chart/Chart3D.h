@@ -35,7 +35,7 @@ class Flat3DView;
 // The value axis's tick labels are written by the chart itself beside the box's upright edges,
 // at the heights the graph draws them (layoutGraph): on the screen as small windows over the
 // graph, in pictures and printouts as text. The mouse turning or zooming the graph hides them
-// until the chart is laid out again.
+// until the chart is laid out again (a resize, a change of its data).
 //
 // Without OpenGL (the offscreen platform, a display without it) the chart draws a flat
 // projection of the same surface or bars with QPainter, on screen and in pictures.
@@ -154,7 +154,9 @@ private:
     Reach reachOf(QAbstract3DGraph *graph, const GraphFit &state);
     GraphFit fitGraph(QAbstract3DGraph *graph, const QSize &size);
     void applyFit(const GraphFit &fit);
-    Layout layoutGraph(QAbstract3DGraph *graph, const QSize &room, QImage &rendered);
+    // `movable`: the drawing may be drawn larger than the room and moved to its middle.
+    Layout layoutGraph(QAbstract3DGraph *graph, const QSize &room, QImage &rendered, bool movable);
+    void writeTicks(QAbstract3DGraph *graph, const QSize &room, Layout &layout, QImage &rendered);
     void showTicks(const Layout &layout);
     void paintPicture(QPainter &painter, const QSize &size);
     QSize pictureSize() const;
@@ -177,6 +179,7 @@ private:
     bool m_pressed = false;
     QTimer *m_fitTimer = nullptr;
     GraphFit m_screenFit;
+    Layout m_screenLayout;
     GraphFit m_applied; // the labels the graph has now
     Measures m_measures;
     // What the labels are made of at the last redraw: the drawn rows' and columns' labels (all

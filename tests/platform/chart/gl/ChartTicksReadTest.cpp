@@ -15,13 +15,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <Q3DCamera>
+#include <Q3DScene>
+#include <QAbstract3DGraph>
 
 #include <gtest/gtest.h>
 
@@ -445,4 +452,44 @@ TEST_F(ChartTicksRead, ThePrinted3DChartWritesItsTitleAndTicksAsText)
          {"20" + g + "000", QStringLiteral("0"), "-20" + g + "000", "-40" + g + "000"})
         EXPECT_TRUE(pages[0].contains(tick))
             << tick.toStdString() << " in " << pages[0].toStdString();
+}
+
+// On the screen the ticks stand beside the graph as it is shown and read back from the
+// display's pixels as written; once the user turns the graph (as the mouse does, through the
+// camera) they no longer match it and are taken away.
+TEST_F(ChartTicksRead, ShownTicksReadRightAndGoWhenTheUserTurnsTheGraph)
+{
+    QTemporaryDir dir;
+    Chart3D chart;
+    chart.resize(640, 480);
+    fill3D(chart, shapes[0]);
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    auto shownTicks = [&] {
+        QList<QLabel *> ticks;
+        for (QLabel *label : chart.findChildren<QLabel *>()) {
+            if (label->parentWidget() != &chart && label->isVisible())
+                ticks.append(label);
+        }
+        return ticks;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownTicks().size() >= 2; }, 5000));
+    QTest::qWait(500);
+    // The display as the user sees it, the windows of the ticks over the graph's included.
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    QList<QRect> boxes;
+    QStringList drawn;
+    for (QLabel *label : shownTicks()) {
+        boxes.append(QRect(label->mapToGlobal(QPoint(0, 0)), label->size()));
+        drawn.append(label->text());
+    }
+    chart_test::keepPicture(screen.copy(QRect(chart.mapToGlobal(QPoint(0, 0)), chart.size())),
+                            "ticks3d-shown");
+    Reading reading(stacked(screen, boxes), dir.filePath("shown.png"));
+    checkTicks(reading.lines(), drawn, shapes[0]);
+
+    Q3DCamera *camera = chart.graph()->scene()->activeCamera();
+    camera->setXRotation(camera->xRotation() + 25);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownTicks().isEmpty(); }, 2000))
+        << "ticks of the old view are taken away";
 }
