@@ -141,7 +141,9 @@ private:
 };
 
 // The legend: its text as a heading, then one entry per series (or set of series), stacked
-// (vertical) or in rows that wrap (horizontal).
+// (vertical) or in rows that wrap (horizontal). It takes at most a third of its chart's room
+// across the plot (beside it, its width; above or below it, its height): longer entries end in
+// an ellipsis, and a last line says how many entries did not fit.
 class LegendBox : public QWidget
 {
 public:
@@ -157,9 +159,11 @@ public:
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
+        parent->installEventFilter(this);
     }
 
-    void set(const Legend &legend, std::vector<Entry> entries)
+    // `total` counts the entries of every series, those not drawn included.
+    void set(const Legend &legend, std::vector<Entry> entries, int total)
     {
         m_text = legend.text();
         m_font = toQFont(legend.font());
@@ -167,23 +171,35 @@ public:
         m_interior = legend.interior();
         m_horizontal = legend.orientation() == Orientation::Horizontal;
         m_entries = std::move(entries);
+        m_total = std::max(total, int(m_entries.size()));
         updateGeometry();
         update();
+    }
+    // Beside the plot (east or west), or above or below it.
+    void setBeside(bool beside)
+    {
+        m_beside = beside;
+        updateGeometry();
     }
 
     QSize sizeHint() const override
     {
+        const QSize most = mostSize();
         if (!m_horizontal) {
-            const QSize inner = layoutEntries(QWIDGETSIZE_MAX, nullptr);
+            const QSize inner =
+                layoutEntries(most.width() - 2 * edge(), nullptr, most.height() - 2 * edge());
             return inner + QSize(2 * edge(), 2 * edge());
         }
-        const int width = std::min(entriesWidth() + 2 * edge(), 800);
+        const int width = std::min({entriesWidth() + 2 * edge(), 800, most.width()});
         return QSize(width, heightForWidth(width));
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        return layoutEntries(std::max(1, width - 2 * edge()), nullptr).height() + 2 * edge();
+        return layoutEntries(std::max(1, width - 2 * edge()), nullptr,
+                             mostSize().height() - 2 * edge())
+                   .height()
+               + 2 * edge();
     }
 
 protected:
@@ -191,16 +207,34 @@ protected:
     {
         QPainter painter(this);
         paintInterior(painter, rect(), m_interior, Qt::transparent);
-        layoutEntries(width() - 2 * edge(), &painter);
+        layoutEntries(width() - 2 * edge(), &painter, height() - 2 * edge());
         paintBorder(painter, rect(), m_border);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            updateGeometry();
+        return QWidget::eventFilter(watched, event);
     }
 
 private:
+    // The most room the legend takes: a third of the chart's across the plot.
+    QSize mostSize() const
+    {
+        const QWidget *chart = parentWidget();
+        if (!chart || chart->width() <= 0 || chart->height() <= 0)
+            return QSize(QWIDGETSIZE_MAX / 4, QWIDGETSIZE_MAX / 4);
+        const int least = 4 * swatch();
+        if (m_beside)
+            return QSize(std::max(chart->width() / 3, least), chart->height());
+        return QSize(chart->width(), std::max(chart->height() / 3, least));
+    }
     int edge() const { return borderExtent(m_border) + Padding; }
     int swatch() const { return QFontMetrics(m_font).height(); }
     int entryWidth(const Entry &entry) const
     {
-        return 2 * swatch() + Padding + QFontMetrics(m_font).horizontalAdvance(entry.label);
+        // Two pixels more than the text's advance: its glyphs may reach past it.
+        return 2 * swatch() + Padding + QFontMetrics(m_font).horizontalAdvance(entry.label) + 2;
     }
     int entriesWidth() const
     {
@@ -233,16 +267,21 @@ private:
             painter.drawRect(fill);
         }
         painter.setPen(textColor(m_interior));
-        painter.drawText(QRect(sample.right() + Padding, box.top(), box.width(), s),
-                         Qt::AlignLeft | Qt::AlignVCenter, entry.label);
+        const QRect text(sample.right() + Padding, box.top(),
+                         std::max(box.right() - sample.right() - Padding, 1), s);
+        painter.drawText(
+            text, Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(m_font).elidedText(entry.label, Qt::ElideRight, text.width()));
     }
 
-    // Lays the heading and entries out in `width` and paints them when `painter` is given;
-    // answers the size used.
-    QSize layoutEntries(int width, QPainter *painter) const
+    // Lays the heading and entries out in `width` by `height` and paints them when `painter`
+    // is given; answers the size used. Entries that do not fit give way to a last line that
+    // counts them.
+    QSize layoutEntries(int width, QPainter *painter, int height) const
     {
         const QFontMetrics metrics(m_font);
         const int line = std::max(swatch(), metrics.height()) + Padding;
+        width = std::max(width, 1);
         int y = 0;
         int used = 0;
         if (painter)
@@ -252,31 +291,48 @@ private:
             if (painter) {
                 painter->setPen(textColor(m_interior));
                 painter->drawText(QRect(edge(), edge(), width, heading.height()),
-                                  Qt::AlignHCenter | Qt::AlignTop, m_text);
+                                  Qt::AlignHCenter | Qt::AlignTop,
+                                  metrics.elidedText(m_text, Qt::ElideRight, width));
             }
             y += heading.height() + Padding;
-            used = heading.width();
+            used = std::min(heading.width(), width);
         }
+        // The lines the entries may take, one kept for the count of those left out.
+        const int lines = std::max((height - y) / line, 1);
         int x = 0;
+        int row = 0;
+        int shown = 0;
+        const int count = int(m_entries.size());
         for (const Entry &entry : m_entries) {
-            const int w = entryWidth(entry);
-            if (m_horizontal && x > 0 && x + w > width) {
+            const int w = std::min(entryWidth(entry), width);
+            const bool wraps = !m_horizontal || (x > 0 && x + w > width);
+            const int next = shown == 0 ? 0 : row + (wraps ? 1 : 0);
+            const bool last = shown + 1 == count && m_total == count;
+            if (next + 1 > (last ? lines : lines - 1))
+                break;
+            if (wraps && shown > 0) {
                 x = 0;
-                y += line;
+                row = next;
             }
             if (painter)
-                paintEntry(*painter, entry, QRect(edge() + x, edge() + y, w, line));
-            if (m_horizontal) {
-                x += w + 3 * Padding;
-                used = std::max(used, x - 3 * Padding);
-            } else {
-                used = std::max(used, w);
-                y += line;
-            }
+                paintEntry(*painter, entry, QRect(edge() + x, edge() + y + row * line, w, line));
+            x += w + 3 * Padding;
+            used = std::max(used, x - 3 * Padding);
+            ++shown;
         }
-        if (m_horizontal && !m_entries.empty())
-            y += line;
-        return QSize(used, y);
+        int rows = shown > 0 ? row + 1 : 0;
+        if (shown < m_total) {
+            const QString more = metrics.elidedText(
+                QStringLiteral("and %1 more").arg(m_total - shown), Qt::ElideRight, width);
+            if (painter) {
+                painter->setPen(textColor(m_interior));
+                painter->drawText(QRect(edge(), edge() + y + rows * line, width, line),
+                                  Qt::AlignLeft | Qt::AlignVCenter, more);
+            }
+            used = std::max(used, metrics.horizontalAdvance(more));
+            ++rows;
+        }
+        return QSize(used, y + rows * line);
     }
 
     QString m_text;
@@ -284,7 +340,9 @@ private:
     Border m_border;
     Interior m_interior;
     bool m_horizontal = false;
+    bool m_beside = true;
     std::vector<Entry> m_entries;
+    int m_total = 0;
 };
 
 // What the plot view draws itself around and over Qt's series.
@@ -922,7 +980,7 @@ QAbstractAxis *valueAxis(const Axis &axis, double dataMin, double dataMax, bool 
     UniqueLabels unique;
     for (int i = 0; i <= ticks; ++i) {
         const double value = min + i * step;
-        QString text = valueLabel(value, axis);
+        QString text = valueLabel(value, axis, step);
         if (percent && axis.labelCategory() == LabelCategory::Standard)
             text += QLatin1Char('%');
         qtAxis->append(unique(text), value);
@@ -1507,6 +1565,7 @@ void Chart2DCanvas::placeLegend(qint32 anchor)
     default:
         break; // East
     }
+    m_legend->setBeside(row == 2);
     m_layout->addWidget(m_legend, row, column, alignment);
 }
 
@@ -1544,7 +1603,8 @@ void Chart2DCanvas::build(const Chart2DModel &model)
             isLineType(type) || type == ChartType::HiLo || type == ChartType::HiLoOpenClose;
         entries.push_back(std::move(entry));
     }
-    m_legend->set(model.legend, std::move(entries));
+    const int sets = (group.data().numSeries() + per - 1) / std::max(per, 1);
+    m_legend->set(model.legend, std::move(entries), sets);
     m_legend->setVisible(model.legend.isShowing());
     placeLegend(model.legend.anchor());
 

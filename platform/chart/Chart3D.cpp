@@ -16,12 +16,17 @@
 #include <QBarDataProxy>
 #include <QCategory3DAxis>
 #include <QCoreApplication>
+#include <QCustom3DLabel>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPrinter>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QPolygonF>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QSurface3DSeries>
 #include <QSurfaceDataProxy>
@@ -82,8 +87,9 @@ QStringList axisLabels(const Axis3D &axis, const Labels &labels, int count)
     return texts;
 }
 
-// The box of the pixels of `image` unlike its corner's background; empty when there are none.
-QRect inkBox(const QImage &image)
+// The box of the pixels of `image` unlike its corner's background by more than `tolerance` in
+// some channel; empty when there are none.
+QRect inkBox(const QImage &image, int tolerance = 0)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const QRgb ground = rgb.pixel(0, 0);
@@ -91,7 +97,9 @@ QRect inkBox(const QImage &image)
     for (int y = 0; y < rgb.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
         for (int x = 0; x < rgb.width(); ++x) {
-            if (line[x] == ground)
+            if (std::abs(qRed(line[x]) - qRed(ground)) <= tolerance
+                && std::abs(qGreen(line[x]) - qGreen(ground)) <= tolerance
+                && std::abs(qBlue(line[x]) - qBlue(ground)) <= tolerance)
                 continue;
             left = std::min(left, x);
             right = std::max(right, x);
@@ -102,21 +110,132 @@ QRect inkBox(const QImage &image)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// The value axis of a graph: round steps over the values drawn and zero, written as the grid
-// writes numbers (or left out). The axis is short beside the floor: a few steps keep its
-// labels apart.
-void placeValueAxis(QValue3DAxis *axis, double low, double high, int steps, bool shown)
+// The round scale of a value axis of about `steps` steps over the values drawn and zero.
+RoundScale valueScale(double low, double high, int steps)
 {
     low = std::min(low, 0.0);
     high = std::max(high, 0.0);
     if (!(high > low))
         high = low + 1;
-    const RoundScale scale = roundScale(low, high, std::max(steps, 1));
+    return roundScale(low, high, std::max(steps, 1));
+}
+
+// The value axis of a graph: round steps over the values drawn and zero. The graph writes no
+// labels on it: the chart writes them itself beside the drawing (Chart3D::layoutGraph).
+void placeValueAxis(QValue3DAxis *axis, double low, double high, int steps)
+{
+    const RoundScale scale = valueScale(low, high, steps);
     axis->setRange(float(scale.min), float(scale.max));
     axis->setSegmentCount(std::clamp(scale.steps, 1, 50));
     axis->setSubSegmentCount(1);
-    axis->setFormatter(new TickFormatter(scale.step, shown));
+    axis->setFormatter(new TickFormatter(scale.step, false));
 }
+
+// Where the graph's box (-1 .. 1 along each axis) stands in a picture of `size`. Without
+// perspective that is an affine map: the point (0, 0, 0) and the step of one unit along x, y
+// and z.
+struct BoxMap
+{
+    QPointF origin, ex, ey, ez;
+    bool valid = false;
+
+    QPointF at(double x, double y, double z) const { return origin + x * ex + y * ey + z * ez; }
+};
+
+// The middle of the magenta pixels of `image`, if any.
+std::optional<QPointF> markerAt(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    double sumX = 0, sumY = 0;
+    qint64 count = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (qRed(line[x]) > 215 && qGreen(line[x]) < 40 && qBlue(line[x]) > 215) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+        }
+    }
+    if (count == 0)
+        return std::nullopt;
+    return QPointF(sumX / double(count) + 0.5, sumY / double(count) + 0.5);
+}
+
+// The box's map found from a marker drawn above the box at four points in turn, at a smaller
+// zoom that keeps it in the picture; the zoom scales the drawing about the camera's target,
+// which stands in the picture's middle.
+BoxMap mapBox(QAbstract3DGraph *graph, const QSize &size)
+{
+    Q3DCamera *camera = graph->scene()->activeCamera();
+    const float zoom = camera->zoomLevel();
+    camera->setZoomLevel(std::max(zoom * 0.5f, 1.0f));
+    const double scale = double(zoom) / double(camera->zoomLevel());
+    auto *marker = new QCustom3DLabel;
+    marker->setText(QStringLiteral("MMMM"));
+    marker->setScaling(QVector3D(3, 3, 3));
+    marker->setTextColor(Qt::magenta);
+    marker->setBackgroundColor(Qt::magenta);
+    marker->setBackgroundEnabled(true);
+    marker->setBorderEnabled(false);
+    marker->setFacingCamera(true);
+    marker->setPositionAbsolute(true);
+    marker->setPosition(QVector3D(0, 1.5f, 0));
+    graph->addCustomItem(marker);
+    graph->renderToImage(0, size); // the graph takes the marker in
+    const QPointF middle(size.width() / 2.0, size.height() / 2.0);
+    const QVector3D points[] = {{0, 1.5f, 0}, {1, 1.5f, 0}, {0, 2, 0}, {0, 1.5f, 1}};
+    QPointF seen[4];
+    bool found = true;
+    for (int i = 0; i < 4 && found; ++i) {
+        marker->setPosition(points[i]);
+        const std::optional<QPointF> at = markerAt(graph->renderToImage(0, size));
+        found = at.has_value();
+        if (found)
+            seen[i] = middle + (*at - middle) * scale;
+    }
+    graph->removeCustomItem(marker);
+    camera->setZoomLevel(zoom);
+    BoxMap map;
+    if (!found)
+        return map;
+    map.ex = seen[1] - seen[0];
+    map.ey = 2 * (seen[2] - seen[0]);
+    map.ez = seen[3] - seen[0];
+    map.origin = seen[0] - 1.5 * map.ey;
+    map.valid = true;
+    return map;
+}
+
+// Whether the box of `image` holds nothing but white, within a margin; the parts of the box
+// outside the image are white.
+bool blankAt(const QImage &image, const QRect &box)
+{
+    const QRect inside = box.adjusted(-2, -2, 2, 2) & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = line[x];
+            if (qRed(p) < 232 || qGreen(p) < 232 || qBlue(p) < 232)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The pixel height of the value axis's labels in a room.
+int tickPixels(const QSize &room)
+{
+    return std::clamp(std::min(room.width(), room.height()) / 28, 11, 16);
+}
+
+// The least room in which the value axis's ticks are written.
+constexpr QSize MinTicksRoom(360, 180);
+// Ticks stand at least this many label heights apart.
+constexpr double TickSpacing = 1.6;
+// The gap between a tick label and the box's edge.
+constexpr int TickGap = 6;
 
 // The labels of `all` with every `every`-th kept (all of them blank when not shown).
 QStringList keptLabels(const QStringList &all, int every, bool shown)
@@ -411,8 +530,21 @@ bool Chart3D::drawsBars() const
 
 QWidget *Chart3D::container(QAbstract3DGraph *graph)
 {
-    QWidget *box = QWidget::createWindowContainer(graph, m_stack);
-    box->setMinimumSize(64, 64);
+    // The page is white: the graph's container stands in it where the layout puts it, the
+    // tick labels beside it.
+    auto *page = new QWidget(m_stack);
+    // Native from the start: the tick labels' windows would make it native later, moving the
+    // graph's window away from under the container.
+    page->setAttribute(Qt::WA_NativeWindow);
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    page->setPalette(palette);
+    QWidget *box = QWidget::createWindowContainer(graph, page);
+    box->setObjectName(QStringLiteral("graphContainer"));
+    box->setAttribute(Qt::WA_NativeWindow); // the graph's window inside it, under the ticks
+    box->setMinimumSize(16, 16);
+    box->setGeometry(page->rect());
     graph->installEventFilter(this);
     auto *handler = new Q3DInputHandler(graph);
     graph->addInputHandler(handler);
@@ -421,11 +553,11 @@ QWidget *Chart3D::container(QAbstract3DGraph *graph)
     graph->activeTheme()->setType(Q3DTheme::ThemeQt);
     graph->activeTheme()->setBackgroundColor(Qt::white);
     graph->activeTheme()->setWindowColor(Qt::white);
-    // Bold black labels on an opaque white ground, over bars and grid alike; their size is
-    // set with the graph's zoom to the room the chart has (fitGraph). Without perspective,
-    // labels near and far are one size.
+    // Bold black labels on a clear ground (an opaque one would hide the bars behind them; with
+    // no ground at all the screen shows no labels); their size is set with the graph's zoom to
+    // the room the chart has (fitGraph). Without perspective, labels near and far are one size.
     graph->activeTheme()->setLabelTextColor(Qt::black);
-    graph->activeTheme()->setLabelBackgroundColor(Qt::white);
+    graph->activeTheme()->setLabelBackgroundColor(QColor(255, 255, 255, 0));
     graph->activeTheme()->setLabelBackgroundEnabled(true);
     graph->activeTheme()->setLabelBorderEnabled(false);
     QFont labels(QStringLiteral("Sans Serif"), 24);
@@ -435,8 +567,20 @@ QWidget *Chart3D::container(QAbstract3DGraph *graph)
     graph->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
     graph->scene()->activeCamera()->setMinZoomLevel(1);
     graph->scene()->activeCamera()->setZoomLevel(100);
-    m_stack->addWidget(box);
-    return box;
+    // The camera turned or zoomed by the mouse moves the box away from the tick labels.
+    Q3DCamera *camera = graph->scene()->activeCamera();
+    auto moved = [this] {
+        if (!m_placing) {
+            for (QLabel *label : std::as_const(m_tickLabels))
+                label->hide();
+        }
+    };
+    connect(camera, &Q3DCamera::xRotationChanged, this, moved);
+    connect(camera, &Q3DCamera::yRotationChanged, this, moved);
+    connect(camera, &Q3DCamera::zoomLevelChanged, this, moved);
+    connect(camera, &Q3DCamera::targetChanged, this, moved);
+    m_stack->addWidget(page);
+    return page;
 }
 
 void Chart3D::redraw()
@@ -457,6 +601,7 @@ void Chart3D::redraw()
         m_stack->setCurrentWidget(m_surfaceBox);
     }
     m_screenFit = {};
+    m_screenLayout = {};
     m_applied = {};
     m_measures = {};
     // Labels for a dozen positions along each axis until the graph is fitted to a room.
@@ -476,18 +621,230 @@ bool Chart3D::GraphFit::sameLabels(const GraphFit &other) const
 
 void Chart3D::fitToScreen()
 {
+    // A chart not shown is laid out by each picture for the picture's room.
     QAbstract3DGraph *drawing = graph();
-    if (!drawing || !(isVisible() || testAttribute(Qt::WA_Resized)))
+    if (!drawing || !isVisible())
         return;
-    // A chart never shown has not laid out its parts: its graph gets what the header leaves.
-    QSize size = m_stack->size();
-    if (!isVisible()) {
-        const int header = m_header->isVisibleTo(this) ? m_header->heightForWidth(width()) : 0;
-        size = QSize(width(), std::max(height() - std::max(header, 0), 1));
+    const QSize size = m_stack->size();
+    if (m_screenFit.size != size || m_screenFit.graph != drawing) {
+        QImage rendered;
+        m_screenLayout = layoutGraph(drawing, size, rendered, false);
+        m_screenFit = m_screenLayout.fit;
+        showTicks(m_screenLayout);
+    } else {
+        applyFit(m_screenFit);
     }
-    if (m_screenFit.size != size || m_screenFit.graph != drawing)
-        m_screenFit = fitGraph(drawing, size);
-    applyFit(m_screenFit);
+}
+
+// The screen's tick labels: small windows of their own over the graph's container (a native
+// window that plain widgets cannot cover).
+void Chart3D::showTicks(const Layout &layout)
+{
+    QWidget *page = m_stack->currentWidget();
+    auto *box = page ? page->findChild<QWidget *>(QStringLiteral("graphContainer")) : nullptr;
+    if (!box)
+        return;
+    box->setGeometry(QRect(layout.graphRoom.topLeft() + layout.shift, layout.canvas));
+    while (m_tickLabels.size() < layout.ticks.size()) {
+        auto *label = new QLabel(page);
+        label->setTextFormat(Qt::PlainText);
+        label->setAttribute(Qt::WA_NativeWindow);
+        label->setAutoFillBackground(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(palette);
+        m_tickLabels.append(label);
+    }
+    for (qsizetype i = 0; i < m_tickLabels.size(); ++i) {
+        QLabel *label = m_tickLabels[i];
+        if (i >= layout.ticks.size() || label->parentWidget() != page) {
+            label->hide();
+            continue;
+        }
+        const TickLabel &tick = layout.ticks[i];
+        label->setFont(layout.font);
+        label->setAlignment(tick.box.center().x() < layout.graphRoom.center().x()
+                                ? Qt::AlignRight | Qt::AlignVCenter
+                                : Qt::AlignLeft | Qt::AlignVCenter);
+        label->setText(tick.text);
+        label->setGeometry(tick.box);
+        label->show();
+        label->raise();
+    }
+}
+
+// The graph laid out in `room`: fitted to the room less the strips its tick labels need, its
+// value axis given as many round steps as stand apart on the box's height as drawn, then drawn
+// into `rendered` (white where it draws nothing), and its tick labels placed beside the upright
+// edges of the box farthest left and right. A label is kept only where it covers nothing the
+// graph drew (a bar, a category label, a title) and stays in the room; the second edge gets
+// labels only when all of them fit there too.
+Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &room, QImage &rendered,
+                                     bool movable)
+{
+    const QScopedValueRollback placing(m_placing, true);
+    Layout layout;
+    layout.graphRoom = QRect(QPoint(0, 0), room);
+    layout.fit = fitGraph(drawing, room);
+    layout.font = QFont(QStringLiteral("Sans Serif"));
+    layout.font.setPixelSize(tickPixels(room));
+    layout.font.setBold(true);
+    const QFontMetrics metrics(layout.font);
+    // Ticks are written in any room but a very small one, whether or not the graph has room
+    // for its own labels.
+    const bool ticks =
+        room.width() >= MinTicksRoom.width() && room.height() >= MinTicksRoom.height();
+    if (ticks) {
+        // Room for the widest tick beside the drawing: on both sides, which keeps the drawing
+        // in the middle, or on the left only in a narrow room.
+        const RoundScale guess = valueScale(m_low, m_high, 4);
+        int widest = 0;
+        for (int i = 0; i <= guess.steps; ++i) {
+            const QString text = tickText(guess.min + i * guess.step, guess.step);
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+        const int strip = widest + 2 * TickGap;
+        const int w = room.width();
+        if (2 * strip <= w / 4)
+            layout.graphRoom = QRect(strip, 0, w - 2 * strip, room.height());
+        else if (strip <= w / 2)
+            layout.graphRoom = QRect(strip, 0, w - strip, room.height());
+        if (layout.graphRoom.size() != room) {
+            layout.fit = fitGraph(drawing, layout.graphRoom.size());
+            layout.fit.size = room;
+        }
+    }
+    applyFit(layout.fit);
+    // The fit is made from measures taken in another room. The drawing is drawn larger than
+    // its room, grown about the picture's middle (where the camera's target stands) until it
+    // fills the room within a margin, and moved to the room's middle; a drawing cut by the
+    // picture's edges is made smaller first, as its cut parts are not seen.
+    const QSize size = layout.graphRoom.size();
+    // The screen shows the graph in its room as drawn: only a picture is drawn larger and moved.
+    const QSize canvas = movable ? size + size / 2 : size;
+    layout.canvas = canvas;
+    const double margin = std::clamp(std::min(size.width(), size.height()) / 40, 3, 10);
+    const QPointF middle(canvas.width() / 2.0, canvas.height() / 2.0);
+    for (int attempt = 0;; ++attempt) {
+        // Faint pixels (the ends of grid lines, smoothed edges) do not count.
+        const QRect ink = inkBox(drawing->renderToImage(0, canvas), 23);
+        if (ink.isEmpty())
+            break;
+        const bool cut = ink.left() <= 0 || ink.top() <= 0 || ink.right() >= canvas.width() - 1
+                         || ink.bottom() >= canvas.height() - 1;
+        if (cut && attempt < 6) {
+            layout.fit.zoom = float(std::max(double(layout.fit.zoom) * 0.7, 1.0));
+            applyFit(layout.fit);
+            continue;
+        }
+        const QRectF box = QRectF(ink).adjusted(0, 0, 1, 1);
+        if (movable)
+            layout.shift =
+                (QPointF(size.width() / 2.0, size.height() / 2.0) - box.center()).toPoint();
+        const double edge = movable ? 1 : margin;
+        const double grow =
+            std::clamp(std::min({(size.width() - 2 * margin) / box.width(),
+                                 (size.height() - 2 * margin) / box.height(),
+                                 (middle.x() - edge) / std::max(middle.x() - box.left(), 1.0),
+                                 (middle.x() - edge) / std::max(box.right() - middle.x(), 1.0),
+                                 (middle.y() - edge) / std::max(middle.y() - box.top(), 1.0),
+                                 (middle.y() - edge) / std::max(box.bottom() - middle.y(), 1.0)}),
+                       0.25, 4.0);
+        if (std::fabs(grow - 1) <= 0.02 || attempt >= 6)
+            break;
+        // The labels keep the height in pixels the fit gave them.
+        const double before = layout.fit.zoom;
+        layout.fit.zoom = float(std::clamp(before * grow, 1.0, 500.0));
+        const double units = labelSize(layout.fit.points) * before / layout.fit.zoom;
+        layout.fit.points = std::max(500 * (units - 0.05), SmallPoints);
+        applyFit(layout.fit);
+    }
+    if (ticks)
+        writeTicks(drawing, room, layout, rendered);
+    else
+        rendered = drawing->renderToImage(0, canvas).convertToFormat(QImage::Format_RGB32);
+    return layout;
+}
+
+// The value axis of `layout` given as many round steps as stand apart on the box's height as
+// drawn now, the graph drawn into `rendered`, and the tick labels placed beside the upright
+// edges of the box farthest left and right. A label is kept only where it covers nothing the
+// graph drew (a bar, a category label, a title) and stays in the room; the second edge gets
+// labels only when all of them fit there too.
+void Chart3D::writeTicks(QAbstract3DGraph *drawing, const QSize &room, Layout &layout,
+                         QImage &rendered)
+{
+    const QScopedValueRollback placing(m_placing, true);
+    const QFontMetrics metrics(layout.font);
+    const QSize canvas = layout.canvas;
+    layout.ticks.clear();
+    const BoxMap map = mapBox(drawing, canvas);
+    std::optional<RoundScale> scale;
+    if (map.valid) {
+        // The steps that stand apart on the axis's height; of those, the scale that spans the
+        // values most closely, then the one of more steps.
+        const int most = int(2 * std::fabs(map.ey.y()) / (TickSpacing * metrics.height()));
+        for (int steps = 1; steps <= std::min(most, 8); ++steps) {
+            const RoundScale candidate = valueScale(m_low, m_high, steps);
+            if (candidate.steps > most)
+                continue;
+            const double span = candidate.max - candidate.min;
+            if (!scale || span < (scale->max - scale->min) * (1 - 1e-9)
+                || (span <= (scale->max - scale->min) * (1 + 1e-9)
+                    && candidate.steps > scale->steps)) {
+                scale = candidate;
+                layout.fit.valueSteps = steps;
+            }
+        }
+        applyFit(layout.fit);
+    }
+    rendered = drawing->renderToImage(0, canvas).convertToFormat(QImage::Format_RGB32);
+    if (!scale)
+        return;
+    // The upright edges farthest left and right, the left one first.
+    std::vector<std::pair<double, double>> corners = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    std::sort(corners.begin(), corners.end(), [&](const auto &a, const auto &b) {
+        return map.at(a.first, 0, a.second).x() < map.at(b.first, 0, b.second).x();
+    });
+    const QPoint offset = layout.graphRoom.topLeft() + layout.shift;
+    const QRect whole(QPoint(0, 0), room);
+    auto ticksAt = [&](const std::pair<double, double> &corner, bool left) {
+        QList<TickLabel> ticks;
+        bool all = true;
+        for (int i = 0; i <= scale->steps; ++i) {
+            const double value = scale->min + i * scale->step;
+            const double y = -1 + 2.0 * i / scale->steps;
+            const QPointF at = map.at(corner.first, y, corner.second) + offset;
+            TickLabel tick;
+            tick.text = tickText(value, scale->step);
+            const int width = metrics.horizontalAdvance(tick.text) + 2;
+            const int x =
+                left ? int(std::floor(at.x())) - TickGap - width : int(std::ceil(at.x())) + TickGap;
+            tick.box = QRect(x, int(std::lround(at.y() - metrics.height() / 2.0)), width,
+                             metrics.height());
+            // A label that meets a category label or a title slides away from the box, up
+            // to its own width.
+            bool clear = false;
+            for (int slide = 0; slide <= width && !clear; slide += 4) {
+                const QRect box = tick.box.translated(left ? -slide : slide, 0);
+                clear = whole.contains(box) && blankAt(rendered, box.translated(-offset));
+                if (clear)
+                    tick.box = box;
+            }
+            if (clear)
+                ticks.append(tick);
+            else
+                all = false;
+        }
+        return std::make_pair(ticks, all);
+    };
+    const auto [left, leftAll] = ticksAt(corners.front(), true);
+    const auto [right, rightAll] = ticksAt(corners.back(), false);
+    const bool leftFirst = left.size() >= right.size();
+    layout.ticks = leftFirst ? left : right;
+    if (leftAll && rightAll)
+        layout.ticks += leftFirst ? right : left;
 }
 
 // The labels, their size and the camera of a fit. Labels are made again only when they change.
@@ -496,18 +853,19 @@ void Chart3D::applyFit(const GraphFit &fit)
     QAbstract3DGraph *drawing = fit.graph;
     if (!drawing)
         return;
+    const QScopedValueRollback placing(m_placing, true);
     if (!fit.sameLabels(m_applied)) {
         if (drawing == m_surface) {
             m_surface->axisX()->setFormatter(
                 new AxisLabelFormatter(m_columnLabels, fit.columnEvery, fit.labels));
             m_surface->axisZ()->setFormatter(
                 new AxisLabelFormatter(m_rowLabels, fit.rowEvery, fit.labels));
-            placeValueAxis(m_surface->axisY(), m_low, m_high, fit.valueSteps, fit.labels);
+            placeValueAxis(m_surface->axisY(), m_low, m_high, fit.valueSteps);
         } else if (drawing == m_bars) {
             m_bars->columnAxis()->setLabels(
                 keptLabels(m_columnLabels, fit.columnEvery, fit.labels));
             m_bars->rowAxis()->setLabels(keptLabels(m_rowLabels, fit.rowEvery, fit.labels));
-            placeValueAxis(m_bars->valueAxis(), m_low, m_high, fit.valueSteps, fit.labels);
+            placeValueAxis(m_bars->valueAxis(), m_low, m_high, fit.valueSteps);
         }
         QList<QAbstract3DAxis *> axes;
         if (drawing == m_surface)
@@ -888,9 +1246,21 @@ QImage Chart3D::picture()
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    paintPicture(painter, size);
+    painter.end();
+    return image;
+}
+
+// The chart as its pictures show it in a room of `size`: the header's text above, the graph
+// below it with its tick labels. Texts are written with fonts sized in the room's pixels, so
+// that a painter scaled to a page writes them as text at the picture's proportions.
+void Chart3D::paintPicture(QPainter &painter, const QSize &size)
+{
     int top = 0;
     if (m_model.header.isShowing() && !m_model.header.text().isEmpty()) {
-        painter.setFont(m_header->font());
+        QFont font = m_header->font();
+        font.setPixelSize(QFontInfo(m_header->font()).pixelSize());
+        painter.setFont(font);
         painter.setPen(Qt::black);
         const QRect room(4, 4, size.width() - 8, size.height() / 3);
         const QRect used =
@@ -901,18 +1271,28 @@ QImage Chart3D::picture()
     const QRect plot(0, top, size.width(), std::max(1, size.height() - top));
     QAbstract3DGraph *drawing = graph();
     QImage rendered;
-    if (drawing) {
-        applyFit(fitGraph(drawing, plot.size()));
-        rendered = drawing->renderToImage(0, plot.size());
-        if (m_screenFit.graph == drawing)
-            applyFit(m_screenFit);
-    }
-    if (!rendered.isNull())
-        painter.drawImage(plot.topLeft(), rendered);
-    else
+    Layout layout;
+    m_pictureTicks.clear();
+    if (drawing)
+        layout = layoutGraph(drawing, plot.size(), rendered, true);
+    if (rendered.isNull()) {
         paintFlat(painter, plot, m_model);
-    painter.end();
-    return image;
+        return;
+    }
+    painter.save();
+    painter.setClipRect(plot);
+    painter.drawImage(plot.topLeft() + layout.graphRoom.topLeft() + layout.shift, rendered);
+    painter.restore();
+    painter.setFont(layout.font);
+    painter.setPen(Qt::black);
+    for (const TickLabel &tick : layout.ticks) {
+        const bool left = tick.box.center().x() < layout.graphRoom.center().x();
+        painter.drawText(tick.box.translated(plot.topLeft()),
+                         (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, tick.text);
+        m_pictureTicks.append({tick.text, tick.box.translated(plot.topLeft())});
+    }
+    if (m_screenFit.graph == drawing)
+        applyFit(m_screenFit);
 }
 
 bool Chart3D::saveJpeg(const QString &path, int quality)
@@ -934,9 +1314,26 @@ bool Chart3D::savePicture(const QString &path, qint32 kind)
     return false;
 }
 
+// The page shows the chart's picture as large as it fits, across the top; its texts are printed
+// as text, the graph as the picture drawn for the chart's size.
 bool Chart3D::printChart(QPrinter &printer)
 {
-    return printPicture(picture(), printer);
+    refresh();
+    if (!printer.isValid())
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QSize size = pictureSize();
+    const QRect page = painter.viewport();
+    const QSize scaled = size.scaled(page.size(), Qt::KeepAspectRatio);
+    painter.translate(page.x() + (page.width() - scaled.width()) / 2, page.y());
+    painter.scale(double(scaled.width()) / size.width(), double(scaled.height()) / size.height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+    paintPicture(painter, size);
+    return painter.end();
 }
 
 bool Chart3D::copyToClipboard()

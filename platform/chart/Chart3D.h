@@ -3,13 +3,16 @@
 #include "platform/chart/Chart3DModel.h"
 #include "platform/chart/DeferredRedraw.h"
 
+#include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QList>
 #include <QSize>
 #include <QWidget>
 
 class QAbstract3DGraph;
 class QLabel;
+class QPainter;
 class QPrinter;
 class QStackedWidget;
 class QTimer;
@@ -28,6 +31,11 @@ class Flat3DView;
 // along the depth, the values upwards; axis labels come from the row and column labels through
 // an AxisLabelFormatter. A surface needs two rows and two columns, so data of one row or one
 // column (and chart type 2) is drawn as Q3DBars instead, never as a blank chart.
+//
+// The value axis's tick labels are written by the chart itself beside the box's upright edges,
+// at the heights the graph draws them (layoutGraph): on the screen as small windows over the
+// graph, in pictures and printouts as text. The mouse turning or zooming the graph hides them
+// until the chart is laid out again (a resize, a change of its data).
 //
 // Without OpenGL (the offscreen platform, a display without it) the chart draws a flat
 // projection of the same surface or bars with QPainter, on screen and in pictures.
@@ -78,6 +86,15 @@ public:
 
     using DeferredRedraw::refresh;
 
+    // A value-axis tick the chart writes itself, beside an upright edge of the graph's box.
+    struct TickLabel
+    {
+        QString text;
+        QRect box; // in the room's coordinates
+    };
+    // The tick labels of the last picture, in its pixels, bottom to top by edge.
+    const QList<TickLabel> &pictureTicks() const { return m_pictureTicks; }
+
 signals:
     void clicked();
     void doubleClicked();
@@ -118,6 +135,17 @@ private:
         double smallSize = 0, largeSize = 0; // label heights in world units
         double rise = 1;
     };
+    // How the graph is laid out in a room: its fit, where it is drawn (the room less the strips
+    // kept for the value axis's labels) and the tick labels written beside it.
+    struct Layout
+    {
+        GraphFit fit;
+        QRect graphRoom;
+        QSize canvas; // the picture the graph is drawn in, larger than its room
+        QPoint shift; // where that picture stands from the room's corner
+        QFont font;
+        QList<TickLabel> ticks;
+    };
 
     void redraw() override;
     // The graph fitted to the room it has on screen (once the size settles after a resize).
@@ -126,6 +154,11 @@ private:
     Reach reachOf(QAbstract3DGraph *graph, const GraphFit &state);
     GraphFit fitGraph(QAbstract3DGraph *graph, const QSize &size);
     void applyFit(const GraphFit &fit);
+    // `movable`: the drawing may be drawn larger than the room and moved to its middle.
+    Layout layoutGraph(QAbstract3DGraph *graph, const QSize &room, QImage &rendered, bool movable);
+    void writeTicks(QAbstract3DGraph *graph, const QSize &room, Layout &layout, QImage &rendered);
+    void showTicks(const Layout &layout);
+    void paintPicture(QPainter &painter, const QSize &size);
     QSize pictureSize() const;
     void drawSurface();
     void drawBars();
@@ -137,12 +170,16 @@ private:
     Flat3DView *m_flat = nullptr;
     Q3DSurface *m_surface = nullptr;
     Q3DBars *m_bars = nullptr;
-    QWidget *m_surfaceBox = nullptr;
+    QWidget *m_surfaceBox = nullptr; // the stack's page of each graph, its container inside
     QWidget *m_barsBox = nullptr;
+    QList<QLabel *> m_tickLabels; // the screen's tick labels, over the graph's container
+    bool m_placing = false;       // the chart itself moves the camera
+    QList<TickLabel> m_pictureTicks;
     QList<qint32> m_actions;
     bool m_pressed = false;
     QTimer *m_fitTimer = nullptr;
     GraphFit m_screenFit;
+    Layout m_screenLayout;
     GraphFit m_applied; // the labels the graph has now
     Measures m_measures;
     // What the labels are made of at the last redraw: the drawn rows' and columns' labels (all

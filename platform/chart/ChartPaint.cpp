@@ -543,7 +543,7 @@ QString fractionText(double value)
 
 } // namespace
 
-QString valueLabel(double value, const Axis &axis)
+QString valueLabel(double value, const Axis &axis, double step)
 {
     if (!std::isfinite(value))
         return {};
@@ -575,7 +575,8 @@ QString valueLabel(double value, const Axis &axis)
     default:
         break;
     }
-    return runtime::numberText(value);
+    // The general format writes ticks as the grid writes numbers, all of an axis alike.
+    return step > 0 ? tickText(value, step) : runtime::numberText(value);
 }
 
 double niceStep(double span, int steps)

@@ -55,8 +55,9 @@ QImage symbolImage(const SymbolStyle &symbol, const QImage &picture, int size = 
 void paintSymbol(QPainter &painter, const QPointF &centre, const SymbolStyle &symbol,
                  const QImage &picture);
 
-// The text of a value label under the axis's LabelCategory and LabelFormat.
-QString valueLabel(double value, const Axis &axis);
+// The text of a value label under the axis's LabelCategory and LabelFormat. A tick of an axis
+// of `step` in the general format is written as tickText writes it.
+QString valueLabel(double value, const Axis &axis, double step = 0);
 
 // A round step for an axis spanning `span`: 1, 2 or 5 times a power of ten, about `steps`
 // steps to the span (1 for a span that is not a positive finite number).

@@ -1,5 +1,7 @@
 #include "tests/platform/chart/ChartTestSupport.h"
 
+#include <QDir>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -206,6 +208,12 @@ bool hasColor(const QImage &image, const QColor &color, int tolerance)
         }
     }
     return false;
+}
+
+void keepPicture(const QImage &image, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(PELMORA_TEST_PICTURES));
+    image.save(QDir(QStringLiteral(PELMORA_TEST_PICTURES)).filePath(name + ".png"));
 }
 
 } // namespace chart_test

@@ -29,6 +29,8 @@ void fillData(platform::chart::Chart2DModel &model, int series, int points);
 
 // How many pixels of `image` differ clearly from `background`.
 int pixelsUnlike(const QImage &image, const QColor &background);
+// Keeps `image` as `name`.png with the test pictures (artefacts of the test run).
+void keepPicture(const QImage &image, const QString &name);
 // Whether some pixel is within `tolerance` of `color` in every channel.
 bool hasColor(const QImage &image, const QColor &color, int tolerance = 24);
 

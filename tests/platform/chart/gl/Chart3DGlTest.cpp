@@ -5,6 +5,7 @@
 #include "platform/chart/Chart3D.h"
 
 #include "tests/platform/chart/ChartTestSupport.h"
+#include "tests/platform/chart/gl/ChartGlTest.h"
 
 #include <Q3DBars>
 #include <Q3DSurface>
@@ -32,27 +33,9 @@ using namespace platform::chart;
 
 namespace {
 
-// Without an X display the program starts offscreen and every test skips; ctest gives it the
-// display, and QT_QPA_PLATFORM=xcb, when one is there.
-const bool platformChosen = [] {
-    if (!std::getenv("DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return true;
-}();
-
-class Chart3DGl : public ::testing::Test
+class Chart3DGl : public chart_test::ChartGlTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(platformChosen);
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display (DISPLAY is not set): run under xvfb-run, as "
-                            "scripts/test does";
-        ASSERT_TRUE(Chart3D::openGLAvailable())
-            << "no OpenGL on display " << std::getenv("DISPLAY");
-    }
-
     static void fillGrid(Chart3D &chart, int rows, int columns)
     {
         chart.setIsBatched(true);
@@ -72,12 +55,6 @@ protected:
         for (int c = 1; c <= columns; ++c)
             data.columnLabels().add(QStringLiteral("Col %1").arg(c));
         chart.setIsBatched(false);
-    }
-
-    static void keep(const QImage &image, const QString &name)
-    {
-        QDir().mkpath(QStringLiteral(PELMORA_TEST_PICTURES));
-        image.save(QDir(QStringLiteral(PELMORA_TEST_PICTURES)).filePath(name + ".png"));
     }
 };
 
@@ -104,7 +81,7 @@ TEST_F(Chart3DGl, DrawsASurfaceOfRowsByColumns)
     EXPECT_EQ(columns->labelAt(2.5), "");
 
     const QImage picture = chart.picture();
-    keep(picture, QStringLiteral("chart3d-surface"));
+    chart_test::keepPicture(picture, QStringLiteral("chart3d-surface"));
     EXPECT_EQ(picture.size(), QSize(640, 480));
     EXPECT_GT(chart_test::pixelsUnlike(picture, Qt::white), 640 * 480 / 20);
 }
@@ -125,14 +102,16 @@ TEST_F(Chart3DGl, OneRowOrOneColumnIsDrawnAsBars)
         EXPECT_EQ(bars->rowAxis()->labels().size(), shape.rows);
         EXPECT_EQ(bars->columnAxis()->labels().value(0), "Col 1");
         const QImage picture = chart.picture();
-        keep(picture, QStringLiteral("chart3d-bars-%1x%2").arg(shape.rows).arg(shape.columns));
+        chart_test::keepPicture(
+            picture, QStringLiteral("chart3d-bars-%1x%2").arg(shape.rows).arg(shape.columns));
         EXPECT_GT(chart_test::pixelsUnlike(picture, Qt::white), 480 * 360 / 50)
             << shape.rows << "x" << shape.columns;
     }
 }
 
-// Labels read at the control's size: bold black text on white, turned to the viewer, one size
-// near and far (no perspective), on either kind of graph.
+// Labels read at the control's size: bold black text on a clear ground (an opaque one would
+// hide the bars behind it), turned to the viewer, one size near and far (no perspective), on
+// either kind of graph.
 TEST_F(Chart3DGl, LabelsAreLargeDarkOnLightAndFaceTheViewer)
 {
     for (const int rows : {4, 1}) {
@@ -146,8 +125,7 @@ TEST_F(Chart3DGl, LabelsAreLargeDarkOnLightAndFaceTheViewer)
         EXPECT_TRUE(graph->isOrthoProjection());
         EXPECT_TRUE(theme->font().bold());
         EXPECT_EQ(theme->labelTextColor(), QColor(Qt::black));
-        EXPECT_TRUE(theme->isLabelBackgroundEnabled());
-        EXPECT_EQ(theme->labelBackgroundColor(), QColor(Qt::white));
+        EXPECT_EQ(theme->labelBackgroundColor().alpha(), 0);
         QList<QAbstract3DAxis *> axes;
         if (auto *surface = qobject_cast<Q3DSurface *>(graph))
             axes = {surface->axisX(), surface->axisY(), surface->axisZ()};
@@ -184,9 +162,10 @@ namespace {
 // tens of thousands.
 void fillSales(Chart3D &chart, int products)
 {
-    static const char *names[] = {"Pearl Barley Premium", "Sales", "Cost", "Profit",
-                                  "Non-Consumable", "Drink", "Food", "Baking Goods",
-                                  "Breakfast Foods", "Canned Products", "Dairy", "Deli"};
+    static const char *names[] = {
+        "Pearl Barley Premium", "Sales",           "Cost",  "Profit",
+        "Non-Consumable",       "Drink",           "Food",  "Baking Goods",
+        "Breakfast Foods",      "Canned Products", "Dairy", "Deli"};
     chart.setIsBatched(true);
     chart.header().setText(QStringLiteral("Sales by product"));
     chart.chartArea().axes().item(1).setTitleText("Measures");
@@ -210,7 +189,7 @@ void fillSales(Chart3D &chart, int products)
 
 // At any size the chart takes, everything it draws stands inside the picture with a margin
 // (no label runs off an edge) and fills it (the plot is not a small middle), and the value
-// axis runs in round steps written with thousands separators.
+// axis runs in round steps.
 TEST_F(Chart3DGl, FitsItsRoomWithRoundTicksAtEverySize)
 {
     struct Room
@@ -247,19 +226,11 @@ TEST_F(Chart3DGl, FitsItsRoomWithRoundTicksAtEverySize)
             EXPECT_LE(values->min(), bars ? 0 : 2155);
             EXPECT_GE(values->max(), 53287);
             EXPECT_LE(values->segmentCount(), 10);
-            const QStringList ticks = values->labels();
-            ASSERT_FALSE(ticks.isEmpty());
-            // A small room leaves its labels out rather than drawing them unreadably small.
-            if (room.width >= 600) {
-                EXPECT_TRUE(ticks.last().contains(QLocale().groupSeparator()))
-                    << ticks.last().toStdString();
-            }
-
             const QImage picture = chart.picture();
-            keep(picture, QStringLiteral("chart3d-fit-%1x%2-%3")
-                              .arg(room.width)
-                              .arg(room.height)
-                              .arg(bars ? "bars" : "surface"));
+            chart_test::keepPicture(picture, QStringLiteral("chart3d-fit-%1x%2-%3")
+                                                 .arg(room.width)
+                                                 .arg(room.height)
+                                                 .arg(bars ? "bars" : "surface"));
             ASSERT_EQ(picture.size(), QSize(room.width, room.height));
             // Nothing touches the edges; the drawing spans most of the width or the height.
             const QRect whole = picture.rect();
@@ -310,7 +281,8 @@ TEST_F(Chart3DGl, ShownItFitsEachSizeItsWindowIsGiven)
         const QImage shown = QGuiApplication::primaryScreen()
                                  ->grabWindow(0, at.x(), at.y(), box->width(), box->height())
                                  .toImage();
-        keep(shown, QStringLiteral("chart3d-shown-%1x%2").arg(room.width()).arg(room.height()));
+        chart_test::keepPicture(
+            shown, QStringLiteral("chart3d-shown-%1x%2").arg(room.width()).arg(room.height()));
         QRect ink;
         for (int y = 0; y < shown.height(); ++y) {
             for (int x = 0; x < shown.width(); ++x) {
@@ -352,57 +324,7 @@ void fillValues(Chart3D &chart, int rows, const std::vector<double> &values)
     chart.setIsBatched(false);
 }
 
-QValue3DAxis *valueAxisOf(QAbstract3DGraph *graph)
-{
-    if (auto *surface = qobject_cast<Q3DSurface *>(graph))
-        return surface->axisY();
-    if (auto *bars = qobject_cast<Q3DBars *>(graph))
-        return bars->valueAxis();
-    return nullptr;
-}
-
 } // namespace
-
-// The value axis's tick texts, read from the axis: round steps at any magnitude, a minus sign
-// on negatives, the decimals the step needs, zero always on the axis.
-TEST_F(Chart3DGl, TickTextsAreRoundStepsWrittenAsTheGridWritesThem)
-{
-    const QString g = QLocale().groupSeparator();
-    const QString d = QLocale().decimalPoint();
-    struct Case
-    {
-        const char *name;
-        std::vector<double> values;
-        QStringList ticks; // bottom to top
-    };
-    const Case cases[] = {
-        {"negative", {-52000, -1000, -30000}, {"-60" + g + "000", "-40" + g + "000",
-                                                "-20" + g + "000", "0"}},
-        {"mixed", {-52000, 20000, 5000}, {"-60" + g + "000", "-40" + g + "000",
-                                          "-20" + g + "000", "0", "20" + g + "000"}},
-        {"zeros", {0, 0}, {"0" + d + "0", "0" + d + "5", "1" + d + "0"}},
-        {"micro", {1e-6, 3e-6}, {"0" + d + "000000", "0" + d + "000001", "0" + d + "000002",
-                                 "0" + d + "000003"}},
-        {"tera", {1e12, 2.5e12}, {"0", "1" + g + "000" + g + "000" + g + "000" + g + "000",
-                                  "2" + g + "000" + g + "000" + g + "000" + g + "000",
-                                  "3" + g + "000" + g + "000" + g + "000" + g + "000"}},
-        {"huge", {9.87e12}, {"0", "5" + g + "000" + g + "000" + g + "000" + g + "000",
-                             "10" + g + "000" + g + "000" + g + "000" + g + "000"}},
-    };
-    for (const Case &c : cases) {
-        for (const int rows : {1, 3}) {
-            SCOPED_TRACE(std::string(c.name) + (rows == 1 ? " bars" : " surface"));
-            Chart3D chart;
-            chart.resize(900, 700);
-            fillValues(chart, rows, c.values);
-            QValue3DAxis *axis = valueAxisOf(chart.graph());
-            ASSERT_NE(axis, nullptr);
-            EXPECT_EQ(axis->labels(), c.ticks) << axis->labels().join(" | ").toStdString();
-            EXPECT_LE(axis->min(), 0);
-            EXPECT_GE(axis->max(), 0);
-        }
-    }
-}
 
 // Charts of 1 to 5 000 categories at a small pane, the host's chart pane, a middle size and a
 // large window: inside the room, category labels thinned (never more than the axis holds),
@@ -421,7 +343,7 @@ TEST_F(Chart3DGl, ManyCategoriesFitEveryRoom)
             chart.resize(room);
             fillValues(chart, categories, {-52000, 20000, 5000, 1200});
             const QImage picture = chart.picture();
-            keep(picture, name);
+            chart_test::keepPicture(picture, name);
             QRect ink;
             for (int y = 0; y < picture.height(); ++y) {
                 for (int x = 0; x < picture.width(); ++x) {
