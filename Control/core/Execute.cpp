@@ -130,7 +130,11 @@ bool PelmoraC02::runStatement(const QString &strSource, bool fromLayout)
             setMousePointer(platform::forms::DefaultPointer);
             return false;
         }
-        showStatementSource(fromLayout);
+        // A result of more than two axes is refused by the painting and leaves the grid
+        // showing the earlier result, whose header stays with it.
+        const std::optional<Cellset> &shown = queryState.cellset;
+        if (!shown || shown->state() != Cellset::StateOpen || shown->axes().count() <= 2)
+            showStatementSource(fromLayout);
     } catch (...) {
         platform::forms::msgBox(QStringLiteral("MDXExecute: ")
                                     + pelmora::errorDescription(std::current_exception()) + crlf

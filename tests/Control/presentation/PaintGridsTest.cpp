@@ -475,6 +475,7 @@ TEST_F(PaintGrids, AFailedStatementEmptiesTheDataGrid)
     EXPECT_EQ(boxes.count(), 1); // the statement's own report only
     EXPECT_EQ(control.grdResults->rows(), 0);
     EXPECT_EQ(control.grdResults->cols(), 0);
-    EXPECT_EQ(gridRows(*control.grdTitulos),
-              QStringList({"Product|All Products", "Store|All Stores"}));
+    // The statement was not built from the layout: no header of the layout's stands over it.
+    EXPECT_EQ(control.grdTitulos->rows(), 0);
+    EXPECT_TRUE(control.grdTitulos->isHidden());
 }

@@ -366,6 +366,8 @@ TEST_F(DownloadTest, HostileServersFailWithinTheirBounds)
         std::function<void(FakeReply &)> hostile;
         std::function<void(Download &)> bounds;
         const char *expected;
+        // What the server may have sent when the download stops at its bound.
+        qint64 mostSent = 256LL * 1024 * 1024;
     };
     const auto maximum = [](Download &d) { d.setMaximumSize(1024 * 1024); };
     const auto freeSpace = [this] { return QStorageInfo(m_cache.path()).bytesAvailable(); };
@@ -394,7 +396,9 @@ TEST_F(DownloadTest, HostileServersFailWithinTheirBounds)
              d.setFreeSpaceMargin(freeSpace() - 64 * 1024 * 1024);
              d.setMaximumSize(8LL * 1024 * 1024 * 1024);
          },
-         "would leave less than"},
+         "would leave less than",
+         // Space that other tests give back meanwhile rightly lets the download go on.
+         1024LL * 1024 * 1024},
         // A byte every 20 ms keeps no timer from running out that each byte restarts.
         {"drip", [](FakeReply &r) { r.dripMs = 20; }, {}, "timed out: only "},
         {"stall",
@@ -451,7 +455,7 @@ TEST_F(DownloadTest, HostileServersFailWithinTheirBounds)
         EXPECT_LT(clock.elapsed(), 5000);
         ASSERT_EQ(outcome.events, "failed");
         EXPECT_TRUE(outcome.text.contains(c.expected)) << outcome.text.toStdString();
-        EXPECT_LT(server.bytesSent(), 256 * 1024 * 1024); // stopped at its bound
+        EXPECT_LT(server.bytesSent(), c.mostSent); // stopped at its bound
         EXPECT_TRUE(cachedFiles().isEmpty()) << cachedFiles().join(' ').toStdString();
     }
 
