@@ -830,3 +830,62 @@ TEST(UninstallConfinement, InsideTheNamespace)
     QFile ran(at("ran"));
     EXPECT_TRUE(ran.open(QIODevice::WriteOnly));
 }
+
+namespace {
+
+const char *const environmentFolder = "UNINSTALL_TEST_ENVIRONMENT";
+
+} // namespace
+
+TEST(UninstallConfinement, AHomeOrTemporaryFolderNamedByTheEnvironmentOpensNoSystemFolder)
+{
+    // Root with a user's environment kept (su, sudo -E): $HOME or $TMPDIR naming a folder of the
+    // system does not make it a place for products; one where products go still is.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString own = folder.path();
+    const struct
+    {
+        const char *variable;
+        QString value;
+        bool accepted;
+    } rows[] = {
+        {"HOME", QStringLiteral("/etc/hvun-home"), false},
+        {"HOME", QStringLiteral("/var/lib/hvun-home"), false},
+        {"HOME", QStringLiteral("/usr/lib/openssh"), false},
+        {"TMPDIR", QStringLiteral("/etc/hvun-temp"), false},
+        {"TMPDIR", QStringLiteral("/usr/share/dbus-1"), false},
+        {"HOME", own + QStringLiteral("/home"), true},
+        {"TMPDIR", own + QStringLiteral("/temp"), true},
+    };
+    for (const auto &row : rows) {
+        const QString root = row.value + QStringLiteral("/fake");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(environmentFolder), own);
+        environment.insert(QString::fromLatin1(row.variable), row.value);
+        environment.insert(QStringLiteral("UNINSTALL_TEST_ROOT"), root);
+        environment.insert(QStringLiteral("UNINSTALL_TEST_ACCEPTED"),
+                           row.accepted ? QStringLiteral("1") : QStringLiteral("0"));
+        QFile::remove(own + QStringLiteral("/ran"));
+        const int status = uninstall_test::runInMountNamespace(
+            "UninstallConfinement.JudgedInTheEnvironment", {}, {}, environment);
+        if (status == 77)
+            GTEST_SKIP() << "no child process with its own namespace can be made here";
+        EXPECT_EQ(status, 0) << row.variable << '=' << row.value.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(own + QStringLiteral("/ran"))) << "it did not run";
+    }
+}
+
+// Run by the test above in a child with the environment of one row; skipped anywhere else.
+TEST(UninstallConfinement, JudgedInTheEnvironment)
+{
+    const QString own = qEnvironmentVariable(environmentFolder);
+    if (own.isEmpty())
+        GTEST_SKIP() << "runs only in the child that the test above starts";
+    const QByteArray root = qgetenv("UNINSTALL_TEST_ROOT");
+    EXPECT_EQ(PathPolicy::acceptsRoot(ByteString(root.constData())),
+              qgetenv("UNINSTALL_TEST_ACCEPTED") == "1")
+        << root.constData();
+    QFile ran(own + QStringLiteral("/ran"));
+    EXPECT_TRUE(ran.open(QIODevice::WriteOnly));
+}
