@@ -5,6 +5,7 @@
 // turn elsewhere.
 #include "tests/uninstaller/UninstallFixture.h"
 
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/ScriptedModalRunner.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "uninstaller/BootRemoval.h"
@@ -31,6 +32,7 @@
 #include <unistd.h>
 
 using namespace uninstaller;
+using testing_support::EnvironmentGuard;
 using testing_support::ScriptedModalRunner;
 using testing_support::ScriptedMsgBox;
 using uninstall_test::FakeProduct;
@@ -722,6 +724,23 @@ TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
     ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_EQ(info.st_uid, ::geteuid());
     EXPECT_EQ(info.st_mode & 022, 0u);
+}
+
+TEST(UninstallConfinement, NoLockInATemporaryFolderOfAnotherUser)
+{
+    // Root with a user's $TMPDIR kept: that user could turn the lock's folder elsewhere, so the
+    // lock goes to this user's own cache instead.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    FakeProduct product;
+    const QString foreign = product.path(QStringLiteral("their-tmp"));
+    QDir().mkpath(foreign);
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    const QString cache = product.path(QStringLiteral("cache"));
+    const EnvironmentGuard temporary("TMPDIR", QFile::encodeName(foreign));
+    const EnvironmentGuard runtime("XDG_RUNTIME_DIR", QByteArray());
+    const EnvironmentGuard caches("XDG_CACHE_HOME", QFile::encodeName(cache));
+    EXPECT_EQ(InstanceLock::defaultDirectory().toStdString(), cache.toStdString());
 }
 
 namespace {
