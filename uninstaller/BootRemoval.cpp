@@ -82,6 +82,10 @@ bool BootRemoval::schedule(const QByteArray &path)
     if (!canSchedule(path) || !isFixed(path))
         return false;
     const QString entry = entryFile();
+    // The entries go only where nobody else could turn a folder on the way elsewhere: their
+    // folder may come from the environment.
+    if (!QDir().mkpath(m_directory) || !foldersAreFixed(QFile::encodeName(entry)))
+        return false;
     const QByteArray line = "r! " + escaped(path);
     const QByteArray selfLine = "r! " + escaped(QFile::encodeName(entry));
     QList<QByteArray> lines;
@@ -95,8 +99,6 @@ bool BootRemoval::schedule(const QByteArray &path)
     if (!lines.contains(line))
         lines.append(line);
     lines.append(selfLine);
-    if (!QDir().mkpath(m_directory))
-        return false;
     QByteArray text = "# Left over by an uninstallation: removed at the next boot.\n";
     for (const QByteArray &each : lines)
         if (!each.startsWith('#'))

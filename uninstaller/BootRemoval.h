@@ -21,7 +21,7 @@ public:
 
     // Adds a path (once); false when the entry file cannot be written, the path cannot be
     // written as a line that matches it alone (it holds a line break or a NUL), or its folders
-    // are not fixed.
+    // or the entry file's are not fixed.
     bool schedule(const QByteArray &path);
 
     // A path as a tmpfiles field that matches exactly that path: tmpfiles takes the field as

@@ -198,6 +198,49 @@ TEST(UninstallConfinement, BootRemovalOnlyWhereNobodyElseCanChangeTheFolders)
     }
 }
 
+TEST(UninstallConfinement, BootEntriesOnlyInAFolderNobodyElseCanChange)
+{
+    // The entries' folder may come from the environment (kept by sudo -E): one that somebody
+    // else could turn elsewhere would have the entries written where they point.
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    const QString path = top.filePath(QStringLiteral("opt/file"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    const struct
+    {
+        const char *folder;
+        mode_t mode;
+        bool theirs; // needs root to be made
+        bool link;   // reached through a link to an own folder
+        bool written;
+    } rows[] = {
+        {"own", 0755, false, false, true},
+        {"missing/entries", 0755, false, false, true},
+        {"others", 0777, false, false, false},
+        {"theirs", 0755, true, false, false},
+        {"linked", 0755, false, true, false},
+    };
+    for (const auto &row : rows) {
+        if (row.theirs && ::geteuid() != 0)
+            continue; // only root gives a folder away
+        const QString folder = top.filePath(QString::fromLatin1(row.folder));
+        const QString made = row.link ? folder + QStringLiteral("-target") : folder;
+        if (!QString::fromLatin1(row.folder).contains(QLatin1Char('/'))) {
+            ASSERT_TRUE(QDir().mkpath(made));
+            ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), row.mode), 0);
+        }
+        if (row.theirs) {
+            ASSERT_EQ(::chown(QFile::encodeName(made).constData(), 65534, 65534), 0);
+        }
+        if (row.link) {
+            ASSERT_TRUE(QFile::link(made, folder));
+        }
+        BootRemoval removal(folder, "Fake Product");
+        EXPECT_EQ(removal.schedule(QFile::encodeName(path)), row.written) << row.folder;
+        EXPECT_EQ(QFileInfo::exists(removal.entryFile()), row.written) << row.folder;
+    }
+}
+
 TEST(UninstallConfinement, FilesBehindALinkedFolderAreListedAndKeepTheirCount)
 {
     // The root t8/opt/prod where t8/opt -> var/opt, as on systems where /opt is a link.
