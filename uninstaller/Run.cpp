@@ -369,8 +369,15 @@ QString Run::unreadableStore()
         const QString file = m_store.filePath(root);
         const QByteArray path = QFile::encodeName(file);
         const FileCheck check = m_fs.examine(path);
+        // No store file yet: nothing is registered there. The steps may still lock and write
+        // in its folder, which must then be one that nobody else can change either.
+        if (check.error == ENOENT && foldersAreFixed(path))
+            continue;
+        const QString changeable = QStringLiteral(
+            "could be changed by someone else: it is not owned by root or this user, or others "
+            "can write to it or to a folder on its way.");
         if (check.error == ENOENT)
-            continue; // no store file yet: nothing is registered there
+            return QStringLiteral("The folder of the file %1 %2").arg(file, changeable);
         if (check.error == ELOOP)
             return QStringLiteral("The file %1 lies behind a link.").arg(file);
         if (check.error)
@@ -381,10 +388,7 @@ QString Run::unreadableStore()
                                   "file is read.")
                 .arg(file, kindText(check.type));
         if (!check.trusted)
-            return QStringLiteral("The file %1 could be changed by someone else: it is "
-                                  "not owned by root or this user, or others can write to "
-                                  "it or to a folder on its way.")
-                .arg(file);
+            return QStringLiteral("The file %1 %2").arg(file, changeable);
         const platform::files::ReadResult read =
             platform::files::readFile(file, platform::files::kinds::settingsStore);
         if (!read.ok())
