@@ -17,6 +17,7 @@
 #include "platform/runtime/Files.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -807,10 +808,13 @@ int runPreUninstallCommand(const QByteArray &commandLine)
         return -1;
     if (!check.trusted)
         return commandNotTrusted;
-    // A file that it is given (a script for an interpreter) is held to the same rule.
+    // A file that it is given (a script for an interpreter) is held to the same rule. It runs
+    // in the root folder, so that a relative name never finds a file in the folder that this
+    // run was started from (a user's, for root through su).
+    const QDir workingFolder = QDir::root();
     for (const QString &argument : std::as_const(parts)) {
-        const QString file = QFileInfo(argument).canonicalFilePath();
-        if (!argument.startsWith(QLatin1Char('/')) || file.isEmpty() || QFileInfo(file).isDir())
+        const QString file = QFileInfo(workingFolder, argument).canonicalFilePath();
+        if (file.isEmpty() || QFileInfo(file).isDir())
             continue;
         if (!FileSystem().examine(QFile::encodeName(file)).trusted)
             return commandNotTrusted;
@@ -821,6 +825,7 @@ int runPreUninstallCommand(const QByteArray &commandLine)
     process.setProcessEnvironment(environment);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setWorkingDirectory(workingFolder.path());
     process.setProgram(program);
     process.setArguments(parts);
     process.start();

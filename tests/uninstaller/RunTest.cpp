@@ -344,6 +344,9 @@ TEST(UninstallRun, OneRunPerProductAndThePreUninstallCommand)
         {"5", quoted(open + QStringLiteral("/stop")), commandNotTrusted, false},
         {"5", "/bin/sh " + quoted(open + QStringLiteral("/stop")), commandNotTrusted, false},
         {"5", "/bin/sh " + quoted(product.path(QStringLiteral("opt/fake/stop.sh"))), 0, true},
+        // Started from the folder that anybody may write to: a relative name is not looked
+        // for there.
+        {"5", "/bin/sh stop", 1, false},
         {"5", "/bin/false", 1, false},
         {"5", quoted(product.path(QStringLiteral("opt/fake/stop.BAT"))), 1, false},
         {"5", quoted(product.path(QStringLiteral("opt/fake/stop.bat"))), 0, true},
@@ -351,7 +354,9 @@ TEST(UninstallRun, OneRunPerProductAndThePreUninstallCommand)
     };
     if (someoneElse)
         cases.push_back({"5", quoted(theirs), commandNotTrusted, false});
+    const QString started = QDir::currentPath();
     for (const Case &c : cases) {
+        ASSERT_TRUE(QDir::setCurrent(open)); // a run goes to the root folder for its steps
         if (c.result != none) {
             EXPECT_EQ(runPreUninstallCommand(c.command), c.result) << c.command.constData();
         }
@@ -364,6 +369,7 @@ TEST(UninstallRun, OneRunPerProductAndThePreUninstallCommand)
         EXPECT_EQ(runUninstaller({QStringLiteral("/SILENT")}, run.settings()), c.stops ? 0 : 1);
         EXPECT_EQ(run.exists(QStringLiteral("opt/fake/readme")), c.stops) << c.command.constData();
     }
+    QDir::setCurrent(started);
 }
 
 // A command that outlasts one slice of the wait is reaped by the events pumped in it; the wait
