@@ -44,6 +44,11 @@ QString BootRemoval::defaultDirectory()
            + QStringLiteral("/user-tmpfiles.d");
 }
 
+QString BootRemoval::directoryFromEnvironment()
+{
+    return ::geteuid() == 0 ? QString() : qEnvironmentVariable("PELMORA_BOOT_REMOVAL_DIR");
+}
+
 QString BootRemoval::entryFile() const
 {
     return m_directory + QLatin1Char('/')

@@ -15,6 +15,10 @@ public:
     BootRemoval(const QString &directory, const QByteArray &productName);
 
     static QString defaultDirectory();
+    // The folder that PELMORA_BOOT_REMOVAL_DIR names in place of the default one; empty for
+    // root, whose entries go only to the system's folder whatever an environment kept from a
+    // user (sudo -E) says.
+    static QString directoryFromEnvironment();
 
     // The entry file: "<directory>/hvun_<product>.conf", the product as productFileName gives.
     QString entryFile() const;

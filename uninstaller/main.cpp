@@ -1,5 +1,6 @@
 // The uninstaller: removes the product that the information appended to this program file
 // describes. "/SILENT" runs without a window or a question; "/NOREMOVE" keeps this file.
+#include "uninstaller/BootRemoval.h"
 #include "uninstaller/Run.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ int main(int argc, char **argv)
 
     uninstaller::RunSettings settings;
     settings.programPath = QFile::encodeName(QCoreApplication::applicationFilePath());
-    settings.bootDirectory = qEnvironmentVariable("PELMORA_BOOT_REMOVAL_DIR");
+    settings.bootDirectory = uninstaller::BootRemoval::directoryFromEnvironment();
     settings.restartSystem = uninstaller::restartThroughSystemd;
     return uninstaller::runUninstaller(arguments, settings);
 }

@@ -241,6 +241,13 @@ TEST(UninstallConfinement, BootEntriesOnlyInAFolderNobodyElseCanChange)
     }
 }
 
+TEST(UninstallConfinement, RootTakesNoBootEntriesFolderFromTheEnvironment)
+{
+    const EnvironmentGuard folder("PELMORA_BOOT_REMOVAL_DIR", "/etc/profile.d");
+    EXPECT_EQ(BootRemoval::directoryFromEnvironment().toStdString(),
+              ::geteuid() == 0 ? "" : "/etc/profile.d");
+}
+
 TEST(UninstallConfinement, FilesBehindALinkedFolderAreListedAndKeepTheirCount)
 {
     // The root t8/opt/prod where t8/opt -> var/opt, as on systems where /opt is a link.
