@@ -44,6 +44,11 @@ QString BootRemoval::defaultDirectory()
            + QStringLiteral("/user-tmpfiles.d");
 }
 
+QString BootRemoval::directoryFromEnvironment()
+{
+    return ::geteuid() == 0 ? QString() : qEnvironmentVariable("PELMORA_BOOT_REMOVAL_DIR");
+}
+
 QString BootRemoval::entryFile() const
 {
     return m_directory + QLatin1Char('/')
@@ -82,6 +87,10 @@ bool BootRemoval::schedule(const QByteArray &path)
     if (!canSchedule(path) || !isFixed(path))
         return false;
     const QString entry = entryFile();
+    // The entries go only where nobody else could turn a folder on the way elsewhere: their
+    // folder may come from the environment.
+    if (!QDir().mkpath(m_directory) || !foldersAreFixed(QFile::encodeName(entry)))
+        return false;
     const QByteArray line = "r! " + escaped(path);
     const QByteArray selfLine = "r! " + escaped(QFile::encodeName(entry));
     QList<QByteArray> lines;
@@ -95,8 +104,6 @@ bool BootRemoval::schedule(const QByteArray &path)
     if (!lines.contains(line))
         lines.append(line);
     lines.append(selfLine);
-    if (!QDir().mkpath(m_directory))
-        return false;
     QByteArray text = "# Left over by an uninstallation: removed at the next boot.\n";
     for (const QByteArray &each : lines)
         if (!each.startsWith('#'))

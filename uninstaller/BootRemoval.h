@@ -15,13 +15,17 @@ public:
     BootRemoval(const QString &directory, const QByteArray &productName);
 
     static QString defaultDirectory();
+    // The folder that PELMORA_BOOT_REMOVAL_DIR names in place of the default one; empty for
+    // root, whose entries go only to the system's folder whatever an environment kept from a
+    // user (sudo -E) says.
+    static QString directoryFromEnvironment();
 
     // The entry file: "<directory>/hvun_<product>.conf", the product as productFileName gives.
     QString entryFile() const;
 
     // Adds a path (once); false when the entry file cannot be written, the path cannot be
     // written as a line that matches it alone (it holds a line break or a NUL), or its folders
-    // are not fixed.
+    // or the entry file's are not fixed.
     bool schedule(const QByteArray &path);
 
     // A path as a tmpfiles field that matches exactly that path: tmpfiles takes the field as

@@ -1,6 +1,7 @@
 #include "uninstaller/InstanceLock.h"
 
 #include "uninstaller/BootRemoval.h"
+#include "uninstaller/Trust.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,13 +18,15 @@ namespace uninstaller {
 namespace {
 
 // Whether `folder` is a real folder (not a link) of the running user that nobody else may
-// write to: a lock there cannot be held by anybody else.
+// write to, nor turn elsewhere by a folder on its way (a $TMPDIR of another user's): a lock
+// there cannot be held by anybody else, nor made where anybody else points.
 bool isPrivateFolder(const QString &folder)
 {
     struct stat info;
-    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &info) == 0
-           && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid()
-           && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    const QByteArray path = QFile::encodeName(folder);
+    return !folder.isEmpty() && ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)
+           && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0
+           && foldersAreFixed(path);
 }
 
 // `folder`, made with only its owner's rights when it is missing, when it is private.

@@ -164,12 +164,20 @@ QList<QByteArray> formsOf(const QByteArray &path)
     return forms;
 }
 
+// The running user's home by the user database; empty when it has none.
+QByteArray databaseHome()
+{
+    const passwd *user = ::getpwuid(::geteuid());
+    return user && user->pw_dir ? QByteArray(user->pw_dir) : QByteArray();
+}
+
+// The running user's home by the environment and by the user database.
 QList<QByteArray> homes()
 {
     QList<QByteArray> all;
     all.append(QFile::encodeName(QDir::cleanPath(QDir::homePath())));
-    if (const passwd *user = ::getpwuid(::geteuid()); user && user->pw_dir)
-        all.append(QByteArray(user->pw_dir));
+    if (const QByteArray home = databaseHome(); !home.isEmpty())
+        all.append(home);
     return all;
 }
 
@@ -258,28 +266,81 @@ void addIdentities(Policy &policy)
         add(folder, false);
 }
 
+// Whether `names` starts with the area's names.
+bool lies(const QList<QByteArray> &names, const Area &area)
+{
+    if (names.size() < area.names.size())
+        return false;
+    for (qsizetype i = 0; i < area.names.size(); ++i)
+        if (area.names[i] != "*" && area.names[i] != names[i])
+            return false;
+    return true;
+}
+
+bool isSystemName(const QByteArray &name)
+{
+    static const QList<QByteArray> names = QByteArray(systemNames).split(' ');
+    return names.contains(name) || name.contains("-linux-") || name.startsWith("python")
+           || name.startsWith("perl");
+}
+
+// The deepest of `areas` that holds `names`: at one depth a written name before "*", and a
+// system area first. Null when none does.
+const Area *deepestArea(const QList<Area> &areas, const QList<QByteArray> &names)
+{
+    const auto rank = [](const Area &a) {
+        return std::tuple(a.names.size(), a.literal, a.kind == Kind::System);
+    };
+    const Area *deepest = nullptr;
+    for (const Area &area : areas)
+        if (lies(names, area) && (!deepest || rank(area) > rank(*deepest)))
+            deepest = &area;
+    return deepest;
+}
+
+// Whether a folder that only the environment names ($HOME, $TMPDIR) may add areas: where the
+// fixed areas let products lie already. Root with a user's environment kept (su, sudo -E)
+// would otherwise take a folder of the system for a home or the temporary folder, and accept
+// roots in it.
+bool mayAddArea(const Policy &policy, const QByteArray &form)
+{
+    const QList<QByteArray> names = namesOf(form);
+    const Area *deepest = deepestArea(policy.areas, names);
+    if (!deepest || deepest->kind == Kind::System)
+        return false;
+    return names.size() == deepest->names.size() || !deepest->systemNamesBelow
+           || !isSystemName(names[deepest->names.size()]);
+}
+
 // Made once per run (the environment does not change while it runs).
 const Policy &policy()
 {
     static const Policy made = [] {
         Policy made;
+        for (const AreaRule &rule : areaRules)
+            for (const QByteArray &pattern : QByteArray(rule.patterns).split(' '))
+                if (!pattern.startsWith('~'))
+                    addArea(made, pattern, rule);
+        // The home that the user database gives is taken as it is; the one that $HOME names,
+        // and the temporary folder, only where mayAddArea lets them (judged by the fixed areas).
         QList<QByteArray> homeForms;
+        QList<QByteArray> temporaryForms;
         for (const QByteArray &home : homes())
             for (const QByteArray &form : formsOf(PathPolicy::normalized(ByteString(home))))
-                if (form != "/" && !homeForms.contains(form))
+                if (form != "/" && !homeForms.contains(form)
+                    && (home == databaseHome() || mayAddArea(made, form)))
                     homeForms.append(form);
-        for (const AreaRule &rule : areaRules)
-            for (const QByteArray &pattern : QByteArray(rule.patterns).split(' ')) {
-                if (!pattern.startsWith('~')) {
-                    addArea(made, pattern, rule);
-                    continue;
-                }
-                for (const QByteArray &home : homeForms)
-                    addArea(made, home + pattern.mid(1), rule);
-            }
         const QByteArray temporary = QFile::encodeName(QDir::cleanPath(QDir::tempPath()));
         for (const QByteArray &form :
              formsOf(PathPolicy::normalized(ByteString(temporary.constData()))))
+            if (mayAddArea(made, form))
+                temporaryForms.append(form);
+        for (const AreaRule &rule : areaRules)
+            for (const QByteArray &pattern : QByteArray(rule.patterns).split(' '))
+                if (pattern.startsWith('~'))
+                    for (const QByteArray &home : std::as_const(homeForms))
+                        addArea(made, home + pattern.mid(1), rule);
+        for (const QByteArray &form : std::as_const(temporaryForms))
             addArea(made, form, AreaRule{"", Kind::Products});
         const QByteArray runtime =
             PathPolicy::normalized(ByteString(qgetenv("XDG_RUNTIME_DIR").constData()));
@@ -323,23 +384,6 @@ bool isInside(const QByteArray &path, const QByteArray &folder)
                && path.at(folder.size()) == '/');
 }
 
-// Whether `names` starts with the area's names.
-bool lies(const QList<QByteArray> &names, const Area &area)
-{
-    if (names.size() < area.names.size())
-        return false;
-    for (qsizetype i = 0; i < area.names.size(); ++i)
-        if (area.names[i] != "*" && area.names[i] != names[i])
-            return false;
-    return true;
-}
-
-bool isSystemName(const QByteArray &name)
-{
-    static const QList<QByteArray> names = QByteArray(systemNames).split(' ');
-    return names.contains(name) || name.contains("-linux-") || name.startsWith("python")
-           || name.startsWith("perl");
-}
 
 // Whether `path` (or, with `below`, a folder on the way to it) is one of the refused folders
 // by another path: a bind mount of it.
@@ -377,17 +421,7 @@ bool acceptsForm(const QByteArray &form)
     if (reachesARefusedFolder(form))
         return false;
     const QList<QByteArray> names = namesOf(form);
-    const Area *deepest = nullptr;
-    for (const Area &area : rules.areas) {
-        if (!lies(names, area))
-            continue;
-        // Deeper first; at one depth a written name before "*", and a system area first.
-        const auto rank = [](const Area &a) {
-            return std::tuple(a.names.size(), a.literal, a.kind == Kind::System);
-        };
-        if (!deepest || rank(area) > rank(*deepest))
-            deepest = &area;
-    }
+    const Area *deepest = deepestArea(rules.areas, names);
     if (!deepest || deepest->kind == Kind::System || names.size() == deepest->names.size())
         return false;
     for (const QByteArray &home : rules.homes) {

@@ -17,6 +17,7 @@
 #include "platform/runtime/Files.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -369,8 +370,15 @@ QString Run::unreadableStore()
         const QString file = m_store.filePath(root);
         const QByteArray path = QFile::encodeName(file);
         const FileCheck check = m_fs.examine(path);
+        // No store file yet: nothing is registered there. The steps may still lock and write
+        // in its folder, which must then be one that nobody else can change either.
+        if (check.error == ENOENT && foldersAreFixed(path))
+            continue;
+        const QString changeable = QStringLiteral(
+            "could be changed by someone else: it is not owned by root or this user, or others "
+            "can write to it or to a folder on its way.");
         if (check.error == ENOENT)
-            continue; // no store file yet: nothing is registered there
+            return QStringLiteral("The folder of the file %1 %2").arg(file, changeable);
         if (check.error == ELOOP)
             return QStringLiteral("The file %1 lies behind a link.").arg(file);
         if (check.error)
@@ -381,10 +389,7 @@ QString Run::unreadableStore()
                                   "file is read.")
                 .arg(file, kindText(check.type));
         if (!check.trusted)
-            return QStringLiteral("The file %1 could be changed by someone else: it is "
-                                  "not owned by root or this user, or others can write to "
-                                  "it or to a folder on its way.")
-                .arg(file);
+            return QStringLiteral("The file %1 %2").arg(file, changeable);
         const platform::files::ReadResult read =
             platform::files::readFile(file, platform::files::kinds::settingsStore);
         if (!read.ok())
@@ -803,10 +808,13 @@ int runPreUninstallCommand(const QByteArray &commandLine)
         return -1;
     if (!check.trusted)
         return commandNotTrusted;
-    // A file that it is given (a script for an interpreter) is held to the same rule.
+    // A file that it is given (a script for an interpreter) is held to the same rule. It runs
+    // in the root folder, so that a relative name never finds a file in the folder that this
+    // run was started from (a user's, for root through su).
+    const QDir workingFolder = QDir::root();
     for (const QString &argument : std::as_const(parts)) {
-        const QString file = QFileInfo(argument).canonicalFilePath();
-        if (!argument.startsWith(QLatin1Char('/')) || file.isEmpty() || QFileInfo(file).isDir())
+        const QString file = QFileInfo(workingFolder, argument).canonicalFilePath();
+        if (file.isEmpty() || QFileInfo(file).isDir())
             continue;
         if (!FileSystem().examine(QFile::encodeName(file)).trusted)
             return commandNotTrusted;
@@ -817,6 +825,7 @@ int runPreUninstallCommand(const QByteArray &commandLine)
     process.setProcessEnvironment(environment);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setWorkingDirectory(workingFolder.path());
     process.setProgram(program);
     process.setArguments(parts);
     process.start();

@@ -5,6 +5,7 @@
 // turn elsewhere.
 #include "tests/uninstaller/UninstallFixture.h"
 
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/ScriptedModalRunner.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "uninstaller/BootRemoval.h"
@@ -31,6 +32,7 @@
 #include <unistd.h>
 
 using namespace uninstaller;
+using testing_support::EnvironmentGuard;
 using testing_support::ScriptedModalRunner;
 using testing_support::ScriptedMsgBox;
 using uninstall_test::FakeProduct;
@@ -194,6 +196,56 @@ TEST(UninstallConfinement, BootRemovalOnlyWhereNobodyElseCanChangeTheFolders)
         EXPECT_EQ(product.exists(folder + (c.scheduled ? "/file" : "-moved/file")), !c.scheduled)
             << c.folder.toStdString();
     }
+}
+
+TEST(UninstallConfinement, BootEntriesOnlyInAFolderNobodyElseCanChange)
+{
+    // The entries' folder may come from the environment (kept by sudo -E): one that somebody
+    // else could turn elsewhere would have the entries written where they point.
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    const QString path = top.filePath(QStringLiteral("opt/file"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    const struct
+    {
+        const char *folder;
+        mode_t mode;
+        bool theirs; // needs root to be made
+        bool link;   // reached through a link to an own folder
+        bool written;
+    } rows[] = {
+        {"own", 0755, false, false, true},
+        {"missing/entries", 0755, false, false, true},
+        {"others", 0777, false, false, false},
+        {"theirs", 0755, true, false, false},
+        {"linked", 0755, false, true, false},
+    };
+    for (const auto &row : rows) {
+        if (row.theirs && ::geteuid() != 0)
+            continue; // only root gives a folder away
+        const QString folder = top.filePath(QString::fromLatin1(row.folder));
+        const QString made = row.link ? folder + QStringLiteral("-target") : folder;
+        if (!QString::fromLatin1(row.folder).contains(QLatin1Char('/'))) {
+            ASSERT_TRUE(QDir().mkpath(made));
+            ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), row.mode), 0);
+        }
+        if (row.theirs) {
+            ASSERT_EQ(::chown(QFile::encodeName(made).constData(), 65534, 65534), 0);
+        }
+        if (row.link) {
+            ASSERT_TRUE(QFile::link(made, folder));
+        }
+        BootRemoval removal(folder, "Fake Product");
+        EXPECT_EQ(removal.schedule(QFile::encodeName(path)), row.written) << row.folder;
+        EXPECT_EQ(QFileInfo::exists(removal.entryFile()), row.written) << row.folder;
+    }
+}
+
+TEST(UninstallConfinement, RootTakesNoBootEntriesFolderFromTheEnvironment)
+{
+    const EnvironmentGuard folder("PELMORA_BOOT_REMOVAL_DIR", "/etc/profile.d");
+    EXPECT_EQ(BootRemoval::directoryFromEnvironment().toStdString(),
+              ::geteuid() == 0 ? "" : "/etc/profile.d");
 }
 
 TEST(UninstallConfinement, FilesBehindALinkedFolderAreListedAndKeepTheirCount)
@@ -724,6 +776,23 @@ TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
     EXPECT_EQ(info.st_mode & 022, 0u);
 }
 
+TEST(UninstallConfinement, NoLockInATemporaryFolderOfAnotherUser)
+{
+    // Root with a user's $TMPDIR kept: that user could turn the lock's folder elsewhere, so the
+    // lock goes to this user's own cache instead.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    FakeProduct product;
+    const QString foreign = product.path(QStringLiteral("their-tmp"));
+    QDir().mkpath(foreign);
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    const QString cache = product.path(QStringLiteral("cache"));
+    const EnvironmentGuard temporary("TMPDIR", QFile::encodeName(foreign));
+    const EnvironmentGuard runtime("XDG_RUNTIME_DIR", QByteArray());
+    const EnvironmentGuard caches("XDG_CACHE_HOME", QFile::encodeName(cache));
+    EXPECT_EQ(InstanceLock::defaultDirectory().toStdString(), cache.toStdString());
+}
+
 namespace {
 
 const char *const namespaceFolder = "UNINSTALL_TEST_NAMESPACE";
@@ -828,5 +897,64 @@ TEST(UninstallConfinement, InsideTheNamespace)
             << outcome.details.toStdString();
     }
     QFile ran(at("ran"));
+    EXPECT_TRUE(ran.open(QIODevice::WriteOnly));
+}
+
+namespace {
+
+const char *const environmentFolder = "UNINSTALL_TEST_ENVIRONMENT";
+
+} // namespace
+
+TEST(UninstallConfinement, AHomeOrTemporaryFolderNamedByTheEnvironmentOpensNoSystemFolder)
+{
+    // Root with a user's environment kept (su, sudo -E): $HOME or $TMPDIR naming a folder of the
+    // system does not make it a place for products; one where products go still is.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString own = folder.path();
+    const struct
+    {
+        const char *variable;
+        QString value;
+        bool accepted;
+    } rows[] = {
+        {"HOME", QStringLiteral("/etc/hvun-home"), false},
+        {"HOME", QStringLiteral("/var/lib/hvun-home"), false},
+        {"HOME", QStringLiteral("/usr/lib/openssh"), false},
+        {"TMPDIR", QStringLiteral("/etc/hvun-temp"), false},
+        {"TMPDIR", QStringLiteral("/usr/share/dbus-1"), false},
+        {"HOME", own + QStringLiteral("/home"), true},
+        {"TMPDIR", own + QStringLiteral("/temp"), true},
+    };
+    for (const auto &row : rows) {
+        const QString root = row.value + QStringLiteral("/fake");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(environmentFolder), own);
+        environment.insert(QString::fromLatin1(row.variable), row.value);
+        environment.insert(QStringLiteral("UNINSTALL_TEST_ROOT"), root);
+        environment.insert(QStringLiteral("UNINSTALL_TEST_ACCEPTED"),
+                           row.accepted ? QStringLiteral("1") : QStringLiteral("0"));
+        QFile::remove(own + QStringLiteral("/ran"));
+        const int status = uninstall_test::runInMountNamespace(
+            "UninstallConfinement.JudgedInTheEnvironment", {}, {}, environment);
+        if (status == 77)
+            GTEST_SKIP() << "no child process with its own namespace can be made here";
+        EXPECT_EQ(status, 0) << row.variable << '=' << row.value.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(own + QStringLiteral("/ran"))) << "it did not run";
+    }
+}
+
+// Run by the test above in a child with the environment of one row; skipped anywhere else.
+TEST(UninstallConfinement, JudgedInTheEnvironment)
+{
+    const QString own = qEnvironmentVariable(environmentFolder);
+    if (own.isEmpty())
+        GTEST_SKIP() << "runs only in the child that the test above starts";
+    const QByteArray root = qgetenv("UNINSTALL_TEST_ROOT");
+    EXPECT_EQ(PathPolicy::acceptsRoot(ByteString(root.constData())),
+              qgetenv("UNINSTALL_TEST_ACCEPTED") == "1")
+        << root.constData();
+    QFile ran(own + QStringLiteral("/ran"));
     EXPECT_TRUE(ran.open(QIODevice::WriteOnly));
 }

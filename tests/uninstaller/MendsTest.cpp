@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -266,4 +267,32 @@ TEST(UninstallMends, ASilentRunNeverWaitsOnAPipe)
     EXPECT_EQ(product.sharedCount(sharedLib), QStringLiteral("0"));
     EXPECT_FALSE(product.exists(QStringLiteral("opt/fake/backup/libsystem.so")));
     EXPECT_FALSE(product.exists(QStringLiteral("opt/fake/readme")));
+}
+
+TEST(UninstallMends, NoStoreIsLockedOrWrittenInAFolderSomebodyElseCanChange)
+{
+    // No settings store file yet, in a folder that anybody may write to (a store folder named
+    // by a user's environment, kept by sudo -E): its lock file may then be a link anywhere, and
+    // the run, which would lock and write there to remove a listed value, stops instead.
+    FakeProduct product;
+    const QString folder = product.store().directory();
+    QFile::remove(product.store().filePath(reg::Root::LocalMachine));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    const QString pointed = product.path(QStringLiteral("made-by-the-run"));
+    ASSERT_TRUE(QFile::link(pointed, folder + QStringLiteral("/HKEY_LOCAL_MACHINE.lock")));
+    UninstallContent content;
+    content.productName = "Fake Product";
+    content.roots = {product.bytes(QStringLiteral("opt/fake"))};
+    product.makeFile(QStringLiteral("opt/fake/readme"));
+    content.files = {product.bytes(QStringLiteral("opt/fake/readme"))};
+    content.registryRoots.resize(4);
+    content.registryRoots[2].values.push_back({ByteString("Fake"), true});
+    product.install(content);
+    ScriptedMsgBox boxes;
+    EXPECT_EQ(runUninstaller({QStringLiteral("/SILENT"), QStringLiteral("/NOREMOVE")},
+                             product.settings()),
+              2);
+    EXPECT_FALSE(QFileInfo::exists(pointed));
+    EXPECT_TRUE(product.exists(QStringLiteral("opt/fake/readme")));
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -344,6 +346,9 @@ TEST(UninstallRun, OneRunPerProductAndThePreUninstallCommand)
         {"5", quoted(open + QStringLiteral("/stop")), commandNotTrusted, false},
         {"5", "/bin/sh " + quoted(open + QStringLiteral("/stop")), commandNotTrusted, false},
         {"5", "/bin/sh " + quoted(product.path(QStringLiteral("opt/fake/stop.sh"))), 0, true},
+        // Started from the folder that anybody may write to: a relative name is not looked
+        // for there.
+        {"5", "/bin/sh stop", 1, false},
         {"5", "/bin/false", 1, false},
         {"5", quoted(product.path(QStringLiteral("opt/fake/stop.BAT"))), 1, false},
         {"5", quoted(product.path(QStringLiteral("opt/fake/stop.bat"))), 0, true},
@@ -351,7 +356,9 @@ TEST(UninstallRun, OneRunPerProductAndThePreUninstallCommand)
     };
     if (someoneElse)
         cases.push_back({"5", quoted(theirs), commandNotTrusted, false});
+    const QString started = QDir::currentPath();
     for (const Case &c : cases) {
+        ASSERT_TRUE(QDir::setCurrent(open)); // a run goes to the root folder for its steps
         if (c.result != none) {
             EXPECT_EQ(runPreUninstallCommand(c.command), c.result) << c.command.constData();
         }
@@ -364,6 +371,7 @@ TEST(UninstallRun, OneRunPerProductAndThePreUninstallCommand)
         EXPECT_EQ(runUninstaller({QStringLiteral("/SILENT")}, run.settings()), c.stops ? 0 : 1);
         EXPECT_EQ(run.exists(QStringLiteral("opt/fake/readme")), c.stops) << c.command.constData();
     }
+    QDir::setCurrent(started);
 }
 
 // A command that outlasts one slice of the wait is reaped by the events pumped in it; the wait
@@ -435,6 +443,45 @@ TEST(UninstallRun, TheProgramRunsSilentlyOnItsOwnCopy)
     EXPECT_FALSE(product.exists(QStringLiteral("uninstaller")));
     EXPECT_FALSE(
         product.store().keyExists(reg::Root::CurrentUser, QStringLiteral("Software\\Fake")));
+}
+
+TEST(UninstallRun, RunByRootTheProgramReadsNoneOfAUsersConfiguration)
+{
+    // sudo -E keeps the user's $HOME and $XDG_CONFIG_HOME: a pipe as the user's font
+    // configuration must not hold root's window before it shows.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the environment is left as it is for anybody but root";
+    FakeProduct product;
+    product.install(product.standardContent());
+    const QString theirs = product.path(QStringLiteral("their-home"));
+    ASSERT_TRUE(QDir().mkpath(theirs + QStringLiteral("/fontconfig")));
+    const QByteArray pipe = QFile::encodeName(theirs + QStringLiteral("/fontconfig/fonts.conf"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0644), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PELMORA_REGISTRY"),
+                       product.path(QStringLiteral("registry")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), product.path(QStringLiteral("run")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), theirs);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), theirs);
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.start(product.programCopy(), {QStringLiteral("/NOREMOVE")});
+    ASSERT_TRUE(run.waitForStarted());
+    // A reader on the pipe lets a writer open it without waiting.
+    bool opened = false;
+    for (int i = 0; i < 30 && !opened && run.state() == QProcess::Running; ++i) {
+        run.waitForFinished(100);
+        const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        opened = fd >= 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    run.kill();
+    run.waitForFinished(5000);
+    EXPECT_FALSE(opened);
+    // The first question was never answered.
+    EXPECT_TRUE(product.exists(QStringLiteral("opt/fake/readme")));
 }
 
 TEST(UninstallRun, AnyProductNameGetsItsLockAndBootEntry)
