@@ -28,13 +28,14 @@ QString baseKey()
 
 namespace {
 
-[[noreturn]] void overflow()
+[[noreturn]] void overflow(const QString &why = QStringLiteral("is out of range"))
 {
-    throw platform::Error(QStringLiteral("Overflow"));
+    throw platform::Error(why);
 }
 
-// The longest text a stored value is taken with: far more than a format or a font name needs.
-// A longer one is refused like any other bad value, which stops the reading of its section.
+// The longest text a stored value is written or taken with: far more than a format or a font
+// name needs. A longer one is refused like any other bad value: its writer skips it, and one
+// found on reading stops the reading of its section.
 constexpr qsizetype storedTextLimit = 4096;
 
 } // namespace
@@ -101,11 +102,15 @@ public:
     void text(const QString &name, std::function<QString()> get,
               std::function<void(const QString &)> set)
     {
-        add(name, name, std::move(get), [set = std::move(set)](const QString &t) {
+        // The writer refuses what the reader would: a longer text is not stored at all.
+        const auto bounded = [](const QString &t) {
             if (t.size() > storedTextLimit)
-                overflow();
-            set(t);
-        });
+                overflow(QStringLiteral("is longer than %1 characters").arg(storedTextLimit));
+            return t;
+        };
+        add(
+            name, name, [get = std::move(get), bounded] { return bounded(get()); },
+            [set = std::move(set), bounded](const QString &t) { set(bounded(t)); });
     }
 
     template <typename Get, typename Set>
@@ -495,15 +500,29 @@ bool writeSection(const Section &section, QString *reason)
     if (!root)
         return false;
     QList<platform::registry::Store::KeyValue> values;
+    // A value that cannot be taken is skipped, the others are written; the first is told.
+    QString skipped;
     bool all = true;
     for (const StoredValue &value : section.values) {
         try {
             values.append({base + value.key, value.name, value.get()});
+        } catch (const platform::Error &error) {
+            all = false;
+            if (skipped.isEmpty())
+                skipped = QStringLiteral("the value %1 %2").arg(value.name, error.description());
         } catch (...) {
-            all = false; // a value that cannot be taken is skipped; the others are written
+            all = false;
+            if (skipped.isEmpty())
+                skipped = QStringLiteral("the value %1 cannot be taken").arg(value.name);
         }
     }
-    return platform::registry::Store().setValues(*root, values, reason) && all;
+    platform::registry::Store store;
+    if (!store.setValues(*root, values, reason))
+        return false;
+    if (!all && reason)
+        *reason =
+            QStringLiteral("Cannot write the file %1: %2.").arg(store.filePath(*root), skipped);
+    return all;
 }
 
 SectionRead readSection(const Section &section)

@@ -40,7 +40,7 @@ bool flagFromText(const QString &text);
 // any case), so a missing value ("Error") and the empty text read as true.
 QString booleanText(bool value);
 bool booleanFromText(const QString &text);
-// Whole numbers in decimal; a 16-bit value out of range throws "Overflow" when written.
+// Whole numbers in decimal; a 16-bit value out of range cannot be written (it throws).
 QString longText(qint64 value);
 QString integerText(qint64 value);
 // Real numbers with the locale's decimal separator.

@@ -525,8 +525,10 @@ TEST_F(StoredDefaultsTest, WritersAnswerWhetherEverythingWasWritten)
     source.valueFormat.SemaphoreMinValue = 11.25;
     source.valueFormat.ActThresholdMaxForeColor = false;
     EXPECT_FALSE(source.doAction("WRITEREGISTRY"));
-    const QString notAll =
-        "Couldn't save all the defaults in the registry: " + store().filePath(Root::LocalMachine);
+    // The first value skipped is told with the file.
+    const QString notAll = "Couldn't save all the defaults in the registry: Cannot write the file "
+                           + store().filePath(Root::LocalMachine)
+                           + ": the value GridLinesWidth is out of range.";
     EXPECT_EQ(messages->texts(), QStringList({notAll}));
     EXPECT_EQ(stored("", "GridLinesWidth"), "2");
     EXPECT_EQ(stored("", "FormatSubtotalLevel"), "-3");
@@ -548,6 +550,58 @@ TEST_F(StoredDefaultsTest, WritersAnswerWhetherEverythingWasWritten)
     const QString none = "Couldn't save all the defaults in the registry: Cannot write the file "
                          + store().filePath(Root::LocalMachine) + ": Not a directory.";
     EXPECT_EQ(messages->texts(), QStringList({notAll, none, none, none}));
+}
+
+// A stored text is read back whole up to the longest one the reader takes; a longer one is
+// refused by its writer (the text stored before stays), so that it never stops the reading of
+// its section and of the sections after it.
+TEST_F(StoredDefaultsTest, ATextPastTheReadersBoundIsRefusedByItsWriter)
+{
+    constexpr qsizetype bound = 4096;
+    const struct
+    {
+        const char *writer;
+        const char *key;
+        const char *name;
+        std::function<QString(PelmoraC02 &)> get;
+        std::function<void(PelmoraC02 &, const QString &)> set;
+    } cases[] = {
+        {"WRITEREGISTRY", "", "DataFormat",
+         [](PelmoraC02 &c) { return c.gridFormat.DataFormat; },
+         [](PelmoraC02 &c, const QString &t) { c.gridFormat.DataFormat = t; }},
+        {"WRITECHARTREGISTRY", "\\Chart2d\\Header", "Text",
+         [](PelmoraC02 &c) { return chartOf(c).header().text(); },
+         [](PelmoraC02 &c, const QString &t) { chartOf(c).header().setText(t); }},
+        {"WRITEPREVIEWREGISTRY", "\\Preview", "Comment",
+         [](PelmoraC02 &c) { return c.previewOptions.PreviewComment; },
+         [](PelmoraC02 &c, const QString &t) { c.previewOptions.PreviewComment = t; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll();
+        messages->clear();
+        PelmoraC02 source;
+        chartOf(source);
+        ASSERT_TRUE(source.doAction("readRegistry")); // the defaults read before the changes
+        const QString longest(bound, u'#');
+        c.set(source, longest);
+        EXPECT_TRUE(source.doAction(c.writer));
+        c.set(source, longest + u'#');
+        EXPECT_FALSE(source.doAction(c.writer));
+        EXPECT_EQ(messages->texts(),
+                  QStringList({"Couldn't save all the defaults in the registry: Cannot write the "
+                               "file "
+                               + store().filePath(Root::LocalMachine) + ": the value " + c.name
+                               + " is longer than 4096 characters."}));
+        EXPECT_EQ(stored(c.key, c.name), longest);
+
+        PelmoraC02 fresh;
+        chartOf(fresh);
+        EXPECT_TRUE(readInto(fresh));
+        EXPECT_EQ(c.get(fresh), longest);
+        // The sections after it were read too.
+        EXPECT_EQ(previewMembers(fresh).mid(1), writtenPreview.mid(1));
+    }
 }
 
 // Each writer tells of a failed write and names a corrupt store file it set aside, once, in the
