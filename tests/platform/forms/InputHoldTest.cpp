@@ -9,6 +9,10 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -150,4 +154,53 @@ TEST_F(InputHoldOnScreen, AKeyTakenForTheWaitNeverArrives)
     target->removeEventFilter(&counter);
     EXPECT_EQ(edit->text(), "ab");
     EXPECT_EQ(escapes, 0);
+}
+
+// A click on a window's close box given before a wait window came and went: the box knows the
+// pointer is over it only from a move, and the wait window's coming took that away.
+TEST(InputHoldOnScreenMdi, AClickHeldAcrossAWaitWindowReachesTheBoxUnderIt)
+{
+    QMdiArea area;
+    area.resize(500, 400);
+    auto *inner = new QWidget;
+    QMdiSubWindow *sub = area.addSubWindow(inner);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->setGeometry(20, 20, 300, 200);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    sub->show();
+    QTest::qWait(100);
+
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.subControls = QStyle::SC_TitleBarCloseButton;
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = sub->windowState() | Qt::WindowActive;
+    option.state |= QStyle::State_Active;
+    option.rect = QRect(0, 0, sub->width(),
+                        sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
+    const QRect box = sub->style()->subControlRect(QStyle::CC_TitleBar, &option,
+                                                   QStyle::SC_TitleBarCloseButton, sub);
+    ASSERT_TRUE(box.isValid());
+    const QPoint at = sub->mapTo(&area, box.center());
+
+    QDialog wait(&area);
+    wait.setModal(true);
+    {
+        InputHold hold;
+        QTest::mouseMove(area.windowHandle(), at);
+        QTest::mouseClick(area.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(100);
+        EXPECT_TRUE(sub->isVisible());
+        hold.admit(&wait);
+        wait.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&wait));
+        QTest::qWait(100);
+        wait.hide();
+    }
+    QTest::qWait(300);
+    EXPECT_FALSE(sub->isVisible());
+    EXPECT_FALSE(InputHold::pending());
 }
