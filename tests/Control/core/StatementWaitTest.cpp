@@ -12,6 +12,7 @@
 #include "tests/support/ScreenTools.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/ShownDialogs.h"
+#include "tests/support/SlowStatement.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,6 @@
 using testing_support::ScriptedMsgBox;
 
 namespace {
-
-// Every customer by every category filtered on a value, for each month: minutes of cells on the
-// 20 000-fact sample.
-const QString longStatement = QStringLiteral(
-    "WITH MEMBER [Measures].[Pairs] AS 'Count(Filter(CrossJoin([Customer].[Customer].Members, "
-    "[Product].[Category].Members), [Measures].[Unit Sales] > 0))' SELECT {[Measures].[Pairs]} "
-    "ON 0, [Time].[Month].Members ON 1 FROM [Sales]");
 
 bool cellsetOpen(const PelmoraC02 &control)
 {
@@ -57,7 +51,8 @@ TEST(StatementWait, ALongStatementOnACubeFileShowsItsWindowAndCancelKeepsTheView
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString cube = QDir(dir.path()).filePath(QStringLiteral("sample.cub"));
-    platform::olap::local::writeSampleCube(cube, 20000, 3);
+    platform::olap::local::writeSampleCube(cube, testing_support::slowCubeFacts,
+                                           testing_support::slowCubeSeed);
 
     ScriptedMsgBox boxes;
     PelmoraC02 control;
@@ -97,7 +92,7 @@ TEST(StatementWait, ALongStatementOnACubeFileShowsItsWindowAndCancelKeepsTheView
         testing_support::clickOn(progress->cmdCancel);
     });
     clock.start();
-    EXPECT_FALSE(control.MDXExecute(longStatement));
+    EXPECT_FALSE(control.MDXExecute(testing_support::slowStatement()));
     const qint64 ended = clock.elapsed();
 
     EXPECT_GE(shownAfter, 900);

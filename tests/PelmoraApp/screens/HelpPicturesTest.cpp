@@ -2,19 +2,29 @@
 // (a view, a drill, a nest, the dialogs of the Actions, Edit and File menus, two views side by
 // side, the Spanish menus). They are written to $PELMORA_HELP_PICTURES when it is set
 // (scripts/help-pictures sets it to the help pages' own folder), else among the test pictures.
+#include "Control/core/TransferProgress.h"
 #include "Control/dimension-options/frmPareto.h"
 #include "platform/chart/Chart2D.h"
+#include "platform/chart/Chart3D.h"
 #include "platform/widgets/TabStrip.h"
 #include "tests/Control/core/GestureTestSupport.h"
 #include "tests/PelmoraApp/screens/SampleHost.h"
+#include "tests/support/ShownDialogs.h"
+#include "tests/support/SlowStatement.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 using gesturetest::clickCell;
@@ -62,7 +72,21 @@ protected:
     {
         settle();
         QTest::qWait(50);
-        QImage image = widget.grab().toImage();
+        keep(widget.grab().toImage(), name);
+    }
+
+    // The widget as the display shows it: the 3-D chart's graph is a window of its own, which
+    // grabbing the widget leaves out.
+    void keepFromScreen(QWidget &widget, const QString &name)
+    {
+        settle();
+        QTest::qWait(500);
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        keep(screen.copy(QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size())), name);
+    }
+
+    void keep(QImage image, const QString &name)
+    {
         if (image.width() > 760)
             image = image.scaledToWidth(760, Qt::SmoothTransformation);
         const QString file = QDir(m_out).filePath(name + QStringLiteral(".png"));
@@ -97,6 +121,24 @@ TEST_F(HelpPictures, TheProgramAsThePagesShowIt)
     auto *sub = qobject_cast<QMdiSubWindow *>(child->parentWidget());
     sub->showMaximized();
     keep(*main, "view");
+
+    // The 3-D chart of the view, with its value axis beside the box; then the 2-D chart again.
+    trigger(*main, "mnuActionsChart3d");
+    ASSERT_TRUE(PelmoraC02::chartVisible(control->grf3d));
+    // With OpenGL the ticks are small windows over the graph, shown once it is laid out.
+    const auto ticksShown = [&] {
+        const QList<QLabel *> labels = control->grf3d->findChildren<QLabel *>();
+        const auto shown = std::count_if(labels.begin(), labels.end(), [&](const QLabel *l) {
+            return l->parentWidget() != control->grf3d && l->isVisible();
+        });
+        return shown >= 2;
+    };
+    if (platform::chart::Chart3D::openGLAvailable()) {
+        ASSERT_TRUE(QTest::qWaitFor(ticksShown, 5000));
+    }
+    keepFromScreen(*main, "chart-3d");
+    trigger(*main, "mnuActionsChart2d");
+    ASSERT_FALSE(PelmoraC02::chartVisible(control->grf3d));
 
     // A drill into the first quarter (its months replace the rows), and back up.
     platform::grid::FlexGrid &results = *control->grdResults;
@@ -179,6 +221,30 @@ TEST_F(HelpPictures, TheProgramAsThePagesShowIt)
     auto spanish = startNamed({"/L", "Spanish"});
     keep(*spanish, "spanish");
     spanish->close();
+}
+
+// The wait window of a statement on a cube file that runs past a second (one that takes
+// minutes); the picture is kept and the statement cancelled.
+TEST_F(HelpPictures, TheWaitOfALongStatement)
+{
+    platform::olap::local::writeSampleCube(m_cube, testing_support::slowCubeFacts,
+                                           testing_support::slowCubeSeed);
+    auto main = startNamed();
+    PelmoraC02 *control = main->childWindows().value(0)->control();
+    bool shown = false;
+    testing_support::whenShown([&](QWidget &window) {
+        auto *progress = qobject_cast<TransferProgress *>(&window);
+        ASSERT_NE(progress, nullptr) << window.objectName().toStdString();
+        shown = true;
+        keep(*progress, "statement-wait");
+        testing_support::clickOn(progress->cmdCancel);
+    });
+    EXPECT_FALSE(control->MDXExecute(testing_support::slowStatement()));
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(m_boxes.count(), 1) << m_boxes.texts().join('\n').toStdString();
+    EXPECT_TRUE(m_boxes.texts().first().contains("was cancelled"))
+        << m_boxes.texts().first().toStdString();
+    main->close();
 }
 
 } // namespace
