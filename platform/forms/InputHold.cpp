@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QShortcut>
 #include <QTimer>
@@ -179,6 +180,22 @@ private:
         return false;
     }
 
+    // A held press comes after the wait: meanwhile the wait window may have taken the pointer
+    // from the widget under it (a title bar's close box, a tool button), which then no longer
+    // knows the pointer is over it and would ignore the click. The pointer is brought back to
+    // where it was pressed first, as the desktop would have done.
+    static void pointAt(const Held &held)
+    {
+        const QEvent::Type type = held.event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+            return;
+        const auto &press = static_cast<const QMouseEvent &>(*held.event);
+        QMouseEvent move(QEvent::MouseMove, press.position(), press.scenePosition(),
+                         press.globalPosition(), Qt::NoButton, Qt::NoButton, press.modifiers(),
+                         press.pointingDevice());
+        QCoreApplication::sendEvent(held.receiver, &move);
+    }
+
     void deliver()
     {
         m_retry.stop();
@@ -192,7 +209,9 @@ private:
             if (!held.receiver)
                 continue;
             m_delivering = held.event.get();
-            QCoreApplication::sendEvent(held.receiver, held.event.get());
+            pointAt(held);
+            if (held.receiver)
+                QCoreApplication::sendEvent(held.receiver, held.event.get());
             m_delivering = nullptr;
         }
         if (!m_held.empty() && m_holds.empty())

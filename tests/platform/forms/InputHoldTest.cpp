@@ -197,6 +197,9 @@ TEST(InputHoldOnScreenMdi, AClickHeldAcrossAWaitWindowReachesTheBoxUnderIt)
         hold.admit(&wait);
         wait.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&wait));
+        // The wait window came up under the pointer: the view's box was told it left.
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(sub, &leave);
         QTest::qWait(100);
         wait.hide();
     }
