@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
 namespace uninstaller {
 
@@ -156,21 +157,24 @@ bool decodeUninstallLayer(ByteString &layer)
     const std::uint32_t length = layer.length();
     if (length < std::uint32_t(layerTail))
         return false;
+    // Read straight from the bytes and written into one buffer: a block as long as a whole
+    // program (a file whose trailer names no information) is gone through in one pass.
+    const auto *bytes = reinterpret_cast<const unsigned char *>(layer.data());
     unsigned char sums[8] = {};
     for (std::uint32_t i = 0; i + 8 < length; ++i)
-        sums[i % 8] = static_cast<unsigned char>(sums[i % 8] + layer.at(int(i)));
-    const unsigned char k1 = layer.at(int(length) - 10);
-    const unsigned char k2 = layer.at(int(length) - 9);
+        sums[i % 8] = static_cast<unsigned char>(sums[i % 8] + bytes[i]);
+    const unsigned char k1 = bytes[length - 10];
+    const unsigned char k2 = bytes[length - 9];
     bool matches = true;
-    for (int i = 0; i < 8; ++i)
-        matches = matches && sums[i] == layer.at(int(length) - 8 + i);
-    ByteString body;
+    for (std::uint32_t i = 0; i < 8; ++i)
+        matches = matches && sums[i] == bytes[length - 8 + i];
+    std::string body(length - std::uint32_t(layerTail), '\0');
     unsigned char key = static_cast<unsigned char>(k1 + k2);
-    for (std::uint32_t i = 0; i + layerTail < length; ++i) {
-        body.append(char(static_cast<unsigned char>(layer.at(int(i)) - key)));
+    for (std::uint32_t i = 0; i < body.size(); ++i) {
+        body[i] = char(static_cast<unsigned char>(bytes[i] - key));
         key = static_cast<unsigned char>(key + k1);
     }
-    layer = body;
+    layer = ByteString::fromBytes(body.data(), std::uint32_t(body.size()));
     return matches;
 }
 

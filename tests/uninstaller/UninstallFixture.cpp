@@ -234,7 +234,9 @@ int runInMountNamespace(const char *inner, const QList<std::pair<QByteArray, QBy
     if (child < 0)
         return 77;
     int status = 0;
-    for (int waited = 0; waited < 1200; ++waited) { // two minutes at most
+    // Eight minutes at most, under the suite's bound of ten: the matrix runs every cell in one
+    // namespace, which with the sanitizers on a loaded machine takes minutes.
+    for (int waited = 0; waited < 4800; ++waited) {
         const pid_t done = ::waitpid(child, &status, WNOHANG);
         if (done == child)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
