@@ -83,26 +83,6 @@ bool isInUse(int error)
     return error == EBUSY || error == ETXTBSY;
 }
 
-// What a file that is not a regular one is, as a message names it.
-QString kindText(mode_t type)
-{
-    switch (type) {
-    case S_IFDIR:
-        return QStringLiteral("a folder");
-    case S_IFIFO:
-        return QStringLiteral("a pipe");
-    case S_IFCHR:
-    case S_IFBLK:
-        return QStringLiteral("a device");
-    case S_IFSOCK:
-        return QStringLiteral("a socket");
-    case S_IFLNK:
-        return QStringLiteral("a link");
-    default:
-        return QStringLiteral("not a plain file");
-    }
-}
-
 // No version resources on Linux: no version information, which counts as version 0.0.
 int getFileVersion(const QByteArray &, std::uint32_t &ms, std::uint32_t &ls)
 {
@@ -387,7 +367,7 @@ QString Run::unreadableStore()
         if (!check.isRegular())
             return QStringLiteral("The file %1 is %2, not a regular file; only a regular "
                                   "file is read.")
-                .arg(file, kindText(check.type));
+                .arg(file, platform::files::typeText(check.type));
         if (!check.trusted)
             return QStringLiteral("The file %1 %2").arg(file, changeable);
         const platform::files::ReadResult read =

@@ -26,20 +26,6 @@ QByteArray native(const QString &path)
     return QFile::encodeName(path);
 }
 
-// What a file that is not a regular one is, as a message names it.
-QString typeText(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a pipe");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("not a plain file");
-}
-
 QString notRegular(const QString &path, mode_t mode)
 {
     return QStringLiteral("The file %1 is %2, not a regular file; only a regular file is read.")
@@ -116,6 +102,21 @@ void syncFolder(const QString &path)
 }
 
 } // namespace
+
+QString typeText(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a link");
+    return QStringLiteral("not a plain file");
+}
 
 QString sizeText(qint64 bytes)
 {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/types.h>
+
 // The one way the program reads or writes a file by its path.
 //
 // A read opens without blocking, refuses anything but a regular file (a pipe, a device, a
@@ -44,6 +46,9 @@ inline constexpr Kind cubeCopy{"cube file", qint64(1) << 50};
 
 // "16 MB": a limit as the messages name it.
 QString sizeText(qint64 bytes);
+
+// What a file that is not a regular one is, as a message names it ("a pipe", "a link"...).
+QString typeText(mode_t mode);
 
 struct ReadResult
 {
