@@ -4,9 +4,11 @@
 // (scripts/help-pictures sets it to the help pages' own folder), else among the test pictures.
 #include "Control/core/TransferProgress.h"
 #include "Control/dimension-options/frmPareto.h"
+#include "Control/presentation/FormatDialog.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/Chart3D.h"
 #include "platform/widgets/TabStrip.h"
+#include "platform/widgets/TreeView.h"
 #include "tests/Control/core/GestureTestSupport.h"
 #include "tests/PelmoraApp/screens/SampleHost.h"
 #include "tests/support/ShownDialogs.h"
@@ -21,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -188,7 +191,50 @@ TEST_F(HelpPictures, TheProgramAsThePagesShowIt)
     }));
     trigger(*main, "mnuActionsDimension");
 
-    m_runner.then(snap("format"));
+    // Time's years are reached through its options: a Field's list of all three shows them
+    // side by side; the view then starts from 2021 again.
+    const auto timeFrom = [](int type, const QStringList &members) {
+        return [type, members](QDialog &dialog) {
+            auto &f = static_cast<frmPareto &>(dialog);
+            f.cmbDimension->setCurrentIndex(f.cmbDimension->findText("Time"));
+            f.cmbElementosTipo->setCurrentIndex(type);
+            // "<" takes out the members the list holds.
+            while (f.lstElementosCampos[0]->count() > 0) {
+                f.lstElementosCampos[0]->setCurrentRow(0);
+                if (!ScriptedModalRunner::click(dialog, "cmdElementosRegresa"))
+                    break;
+            }
+            for (const QString &key : members) {
+                platform::widgets::TreeNode *node = f.trvElementosCampos->node(key);
+                EXPECT_NE(node, nullptr) << key.toStdString();
+                f.trvElementosCampos->setSelectedNode(node);
+                EXPECT_TRUE(ScriptedModalRunner::click(dialog, "cmdElementosPasa"));
+            }
+            EXPECT_TRUE(ScriptedModalRunner::click(dialog, "cmdPareto"));
+            return int(QDialog::Accepted);
+        };
+    };
+    m_runner.then(timeFrom(1, {"[Time].[2021]", "[Time].[2022]", "[Time].[2023]"}));
+    trigger(*main, "mnuActionsDimension");
+    ASSERT_EQ(results.rows() - results.fixedRows(), 3);
+    keep(*main, "years");
+    m_runner.then(timeFrom(0, {"[Time].[2021]"}));
+    trigger(*main, "mnuActionsDimension");
+    ASSERT_EQ(results.rows() - results.fixedRows(), 5);
+
+    // The Format tab with cents chosen: the sample grid shows two decimals.
+    m_runner.then(snap("format", [](QDialog &dialog) {
+        auto &f = static_cast<frmFormato &>(dialog);
+        f.TabOne2->setCurrentTab(2);
+        const QList<QListWidgetItem *> cents =
+            f.lstFormat->findItems("#,##0.00", Qt::MatchExactly);
+        EXPECT_EQ(cents.size(), 1);
+        if (!cents.isEmpty()) {
+            f.lstFormat->setCurrentItem(cents.first());
+            f.lstFormat_Click();
+        }
+        return -1;
+    }));
     trigger(*main, "mnuEditFormat");
 
     m_runner.then(snap("chart-editor"));
