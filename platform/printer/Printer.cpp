@@ -1,8 +1,8 @@
 #include "platform/printer/Printer.h"
 
-#include "platform/forms/Modal.h"
 #include "platform/forms/MsgBox.h"
 #include "platform/forms/PdfFile.h"
+#include "platform/printer/PrintDialog.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Files.h"
 
@@ -476,7 +476,7 @@ bool Printer::printWithDialog()
                       | QAbstractPrintDialog::PrintCurrentPage);
     dialog.setMinMax(1, std::max(pageCount(), 1));
     dialog.setFromTo(1, std::max(pageCount(), 1));
-    if (forms::showModal(dialog) != QDialog::Accepted)
+    if (showPrintDialog(dialog) != QDialog::Accepted)
         return false;
     print(printer);
     return true;

@@ -32,6 +32,17 @@ QString notRegular(const QString &path, mode_t mode)
         .arg(path, typeText(mode));
 }
 
+// Why a file of `mode` takes no new content from a writer.
+QString notRegularTarget(mode_t mode)
+{
+    return QStringLiteral("it is %1, not a regular file").arg(typeText(mode));
+}
+
+QString cannotWrite(const QString &path, const QString &why)
+{
+    return QStringLiteral("Cannot write the file %1: %2.").arg(path, why);
+}
+
 // Opens `path` for reading without waiting on a pipe's writer, and checks what it is.
 int openChecked(const QString &path, const Kind &kind, ReadResult &result, qint64 &size)
 {
@@ -245,7 +256,7 @@ void PendingFile::fail(const QString &why)
 {
     if (m_reason.isEmpty()) {
         m_cause = why;
-        m_reason = QStringLiteral("Cannot write the file %1: %2.").arg(m_target, why);
+        m_reason = cannotWrite(m_target, why);
     }
 }
 
@@ -258,7 +269,7 @@ bool PendingFile::open(OpenMode)
     struct stat old = {};
     const bool exists = ::stat(native(m_destination).constData(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
-        fail(QStringLiteral("it is %1, not a regular file").arg(typeText(old.st_mode)));
+        fail(notRegularTarget(old.st_mode));
         return false;
     }
     const QString folder = folderOf(m_destination);
@@ -382,6 +393,14 @@ void PendingFile::discard()
         fail(QStringLiteral("the writing was abandoned"));
     if (isOpen())
         QIODevice::close();
+}
+
+QString writeRefusal(const QString &path)
+{
+    struct stat info = {};
+    if (path.isEmpty() || ::stat(native(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return QString();
+    return cannotWrite(path, notRegularTarget(info.st_mode));
 }
 
 bool commitTogether(const std::vector<PendingFile *> &files, QString *reason)

@@ -137,6 +137,13 @@ private:
     QString m_cause;
 };
 
+// Why no new content can be written as `path`: it is (or a link to it names) a pipe, a socket,
+// a device or a folder, which a writer would wait on or could not replace. "Cannot write the file
+// <path>: it is a pipe, not a regular file.", as PendingFile says it; empty for a regular file or
+// a name that nothing has yet. Only looks (stat), never opens: dialogs that try a name by opening
+// it ask this first.
+QString writeRefusal(const QString &path);
+
 // Puts every file of `files` in place together: when any of them failed or cannot be put in
 // place, every target keeps its old content (or stays absent) and no temporary file is left;
 // `reason` then names the file and why.

@@ -36,11 +36,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -594,6 +597,57 @@ TEST_F(FilesTable, AFileOfTheWrongKindOrPastItsBoundIsRefusedAtOnce)
             EXPECT_LT(maxRss() - memory, 64 * 1024) << "kilobytes more";
         }
     }
+}
+
+// What a dialog asks before it tries a name by opening it: a name that is, or links to, a pipe,
+// a socket, a device or a folder is refused by looking only (a pipe with no reader would hold an
+// open), with the words the writer itself refuses it with; a regular file or a free name is not.
+TEST_F(FilesTable, AWriteTargetThatIsNoRegularFileIsRefusedByLookingOnly)
+{
+    {
+        const testing_support::FixtureWork fixture;
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600), 0);
+        ASSERT_TRUE(QDir().mkpath(path("folder")));
+        ASSERT_TRUE(QFile::link(path("pipe"), path("link-to-pipe")));
+        ASSERT_TRUE(QFile::link(path("gone"), path("link-to-nothing")));
+        writeAll(path("regular"), "old");
+        const QByteArray socketName = QFile::encodeName(path("socket"));
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+        std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    const struct
+    {
+        QString name;
+        const char *kind; // null: not refused
+    } rows[] = {
+        {path("pipe"), "a pipe"},
+        {path("link-to-pipe"), "a pipe"},
+        {path("socket"), "a socket"},
+        {path("folder"), "a folder"},
+        {QStringLiteral("/dev/null"), "a device"},
+        {path("regular"), nullptr},
+        {path("absent"), nullptr},
+        {path("link-to-nothing"), nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        const QString refusal = files::writeRefusal(row.name);
+        if (!row.kind) {
+            EXPECT_EQ(refusal, QString());
+            continue;
+        }
+        EXPECT_EQ(refusal, QStringLiteral("Cannot write the file %1: it is %2, not a regular file.")
+                               .arg(row.name, QLatin1String(row.kind)));
+        QString written;
+        EXPECT_FALSE(files::writeFile(row.name, "new", &written));
+        EXPECT_EQ(written, refusal);
+    }
+    EXPECT_EQ(readAll(path("regular")), "old");
 }
 
 // "Save as default" writes its values as one change of the store: on a disk that takes only part

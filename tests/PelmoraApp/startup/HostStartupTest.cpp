@@ -1,11 +1,13 @@
 // The host program started for real on the X display with a cube file, a view file and a
 // server view on its command line, through each route of its open chooser, and with views that
 // raise a box or carry a huge title. Any box is closed by keys at a user's pace; the program must
-// go on running and show its view.
+// go on running and show its view. Its print dialog refuses an output file that is no regular
+// file (one it would wait on for ever) with a message, and prints to a regular one after.
 // Each route runs several times: the faults it guards against struck in some runs only.
 #include "Control/core/PelmoraC02.h"
 #include "Control/settings/ViewFileFormat.h"
 #include "tests/platform/olap/xmla/FakeXmlaServer.h"
+#include "tests/support/EnvironmentGuard.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/ScreenTools.h"
 
@@ -17,15 +19,24 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <iostream>
+#include <optional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using testing_support::ScriptedMsgBox;
 
@@ -105,6 +116,8 @@ protected:
         environment.insert(QStringLiteral("PELMORA_REGISTRY"), path(QStringLiteral("registry")));
         environment.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it)
+            environment.insert(it.key(), it.value());
         m_host.setProcessEnvironment(environment);
         m_host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_host.start(QStringLiteral(PELMORA_HOST_PROGRAM), arguments);
@@ -259,6 +272,8 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    // Set in the host's environment besides the test's own.
+    QHash<QString, QString> m_environment;
     QString m_cube;
     QString m_pictures = QStringLiteral(PELMORA_TEST_PICTURES "/startup");
     QProcess m_host;
@@ -553,4 +568,228 @@ TEST_F(HostStartupOnScreen, KeysPressedEarlyInAServerWaitAreKeptOrActOnTheWait)
         expectRunningWith(main, true, name + QStringLiteral("-after"));
         stop();
     }
+}
+
+namespace {
+
+// A word tesseract read in a window's picture, and where it stands in the window.
+struct Word
+{
+    QString text;
+    QRect box;
+};
+
+// The print dialog of the preview, worked with the mouse and the keys in the running host.
+class PrintFileOnScreen : public HostStartupOnScreen
+{
+protected:
+    // The words read in a picture of `window` drawn three times larger (kept under `name`),
+    // with their boxes in the window's own pixels.
+    QList<Word> words(const QString &window, const QString &name)
+    {
+        const QImage shot = picture(window, name);
+        if (shot.isNull())
+            return {};
+        const QString large = QDir(m_pictures).filePath(name + QStringLiteral("-x3.png"));
+        shot.scaled(shot.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(large);
+        QString tsv;
+        // One thread: tesseract's threads spin for a long time on a loaded machine.
+        const testing_support::EnvironmentGuard oneThread("OMP_THREAD_LIMIT", "1");
+        if (!testing_support::runTool(QStringLiteral("tesseract"),
+                                      {large, QStringLiteral("stdout"), QStringLiteral("tsv")},
+                                      60000, &tsv))
+            return {};
+        QList<Word> found;
+        // level page block paragraph line word left top width height confidence text
+        for (const QString &line : tsv.split(u'\n')) {
+            const QStringList field = line.split(u'\t');
+            if (field.size() < 12 || field[0] != u'5' || field[11].trimmed().isEmpty())
+                continue;
+            found.append({field[11].trimmed(), QRect(field[6].toInt() / 3, field[7].toInt() / 3,
+                                                     field[8].toInt() / 3, field[9].toInt() / 3)});
+        }
+        return found;
+    }
+
+    static QString textOf(const QList<Word> &read)
+    {
+        QStringList texts;
+        for (const Word &word : read)
+            texts.append(word.text);
+        return texts.join(u' ');
+    }
+
+    // The lowest of `read` that holds `text` (a button below a label of the same word; the
+    // button's icon may be read as a letter before it).
+    static std::optional<QRect> lowest(const QList<Word> &read, const QString &text)
+    {
+        std::optional<QRect> box;
+        for (const Word &word : read) {
+            if (word.text.contains(text) && (!box || word.box.top() > box->top()))
+                box = word.box;
+        }
+        return box;
+    }
+
+    // The first word of `read` right of `label` on its line, past `gap` pixels: a field's text.
+    static std::optional<QRect> rightOf(const QList<Word> &read, const QRect &label, int gap)
+    {
+        std::optional<QRect> box;
+        for (const Word &word : read) {
+            if (std::abs(word.box.center().y() - label.center().y()) < label.height()
+                && word.box.left() > label.right() + gap && word.text.size() > 3
+                && (!box || word.box.left() < box->left()))
+                box = word.box;
+        }
+        return box;
+    }
+
+    // A click of the mouse at `at` in `window`, after a user's pause unless `now`.
+    bool click(const QString &window, const QPoint &at, bool now = false)
+    {
+        if (!now)
+            pause(userPause);
+        return xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                        QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                        QStringLiteral("1")});
+    }
+};
+
+bool makeSocket(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound =
+        fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd); // the socket's file stays
+    return bound;
+}
+
+} // namespace
+
+// File > Print's preview, Print..., Print to File (PDF): an output file that is a pipe with no
+// reader (at the dialog's default name, print.pdf in the home, and typed), a socket, a folder or a
+// device is refused at Print, by the mouse or by Return, with the files layer's message at once;
+// the dialog stays open. Then a regular name prints, and the host goes on to its next command.
+TEST_F(PrintFileOnScreen, AnOutputFileThatIsNoRegularFileIsRefusedAndThePrintGoesOn)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+        GTEST_FAIL() << "tesseract is missing: scripts/install-deps installs it";
+    const QString home = path(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/folder.pdf")));
+    const auto inHome = [&](const char *name) { return home + u'/' + QLatin1String(name); };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(inHome("print.pdf")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(inHome("typed.pdf")).constData(), 0600), 0);
+    ASSERT_TRUE(makeSocket(inHome("socket.pdf")));
+    // The dialog's default file is print.pdf in the home, as the host runs in no folder of it.
+    m_environment.insert(QStringLiteral("HOME"), home);
+
+    const QString main = start({m_cube});
+    ASSERT_FALSE(main.isEmpty()) << "no main window";
+    expectRunningWith(main, true, QStringLiteral("print-file-start"));
+    ASSERT_TRUE(press(main, {QStringLiteral("ctrl+i")}));
+    ASSERT_TRUE(
+        answer(QStringLiteral("^Preview Parameters$"), {}, {QStringLiteral("Return")}).isEmpty());
+    const QString preview = window(QStringLiteral("^Print preview$"));
+    ASSERT_FALSE(preview.isEmpty()) << "no preview";
+    pause(1000); // its pages drawn
+    EXPECT_FALSE(picture(preview, QStringLiteral("print-file-preview")).isNull());
+    ASSERT_TRUE(press(preview, {QStringLiteral("alt+p")})); // Print...
+    const QString dialog = window(QStringLiteral("^Print$"));
+    ASSERT_FALSE(dialog.isEmpty()) << "no print dialog";
+    pause(500);
+    // Print to File (PDF), the last printer, chosen with the keys; its file name then by a click
+    // right of its label.
+    ASSERT_TRUE(press(dialog, {QStringLiteral("alt+n"), QStringLiteral("End")}));
+    const QList<Word> read = words(dialog, QStringLiteral("print-file-dialog"));
+    const std::optional<QRect> label = lowest(read, QStringLiteral("Output"));
+    const std::optional<QRect> printButton = lowest(read, QStringLiteral("rint"));
+    ASSERT_TRUE(label && printButton) << "the dialog's output file or Print were not read";
+    // The field shows the default name right of "Output file:".
+    const std::optional<QRect> field = rightOf(read, *label, 2 * label->height());
+    // A click on the label "Type:" closes the list the field offers as a name is typed.
+    const std::optional<QRect> elsewhere = lowest(read, QStringLiteral("Type:"));
+    ASSERT_TRUE(field && elsewhere) << "the dialog's output file was not read";
+    const QPoint fileField = field->center();
+    const auto typeName = [&](const QString &name) {
+        return click(dialog, fileField) && press(dialog, {QStringLiteral("ctrl+a")})
+               && type(dialog, name) && click(dialog, elsewhere->center());
+    };
+
+    const struct
+    {
+        const char *name;
+        QString typed; // empty: the dialog's default name stays
+        const char *said;
+        const char *file; // a part of the file's name the message shows
+        bool byMouse;     // Print clicked, or Return pressed
+    } rows[] = {
+        {"default-pipe", QString(), "a pipe", "print.pdf", true},
+        {"typed-pipe", inHome("typed.pdf"), "a pipe", "typed.pdf", false},
+        {"socket", inHome("socket.pdf"), "a socket", "socket.pdf", true},
+        {"folder", inHome("folder.pdf"), "a folder", "folder.pdf", false},
+        {"device", QStringLiteral("/dev/null"), "a device", "null", true},
+    };
+    for (const auto &row : rows) {
+        const std::string name = row.name;
+        if (!row.typed.isEmpty()) {
+            ASSERT_TRUE(typeName(row.typed)) << name;
+        }
+        pause(userPause);
+        QElapsedTimer clock;
+        clock.start();
+        const bool pressed = row.byMouse
+                                 ? click(dialog, printButton->center(), true)
+                                 : xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        ASSERT_TRUE(pressed) << name;
+        // The toolkit's own check would wait for ever on the pipe: bounded here.
+        const QString box = window(QStringLiteral("^PelmoraApp.en$"), 15000);
+        const qint64 took = clock.elapsed();
+        ASSERT_FALSE(box.isEmpty()) << name << ": no message; the host waits on the file";
+        EXPECT_LT(took, 3000) << name;
+        std::cout << name << ": refused after " << took << " ms\n";
+        pause(500);
+        const QString said =
+            textOf(words(box, QStringLiteral("print-file-%1").arg(row.name))).simplified();
+        const std::string shown = name + ": " + said.toStdString();
+        // Compared without spaces, which OCR may add or drop ("print. pdf", "isa pipe").
+        const auto reads = [&](const QString &text) {
+            return QString(said).remove(u' ').contains(QString(text).remove(u' '));
+        };
+        EXPECT_TRUE(reads(QStringLiteral("Cannot write the file"))) << shown;
+        EXPECT_TRUE(reads(QStringLiteral("is %1, not a regular file").arg(row.said))) << shown;
+        EXPECT_TRUE(reads(QLatin1String(row.file))) << shown;
+        ASSERT_TRUE(press(box, {QStringLiteral("Return")})) << name;
+        // The dialog stays for another name.
+        const QDeadlineTimer gone(15000);
+        while (!window(QStringLiteral("^PelmoraApp.en$"), 100).isEmpty() && !gone.hasExpired())
+            pause(200);
+        ASSERT_FALSE(window(QStringLiteral("^Print$"), 5000).isEmpty()) << name;
+    }
+
+    // A regular name prints the pages, and the host takes its next command.
+    const QString pdf = inHome("printed.pdf");
+    ASSERT_TRUE(typeName(pdf));
+    ASSERT_TRUE(click(dialog, printButton->center()));
+    QByteArray head;
+    const QDeadlineTimer printed(60000);
+    while (head.isEmpty() && !printed.hasExpired()) {
+        QFile file(pdf);
+        if (file.open(QIODevice::ReadOnly))
+            head = file.read(5);
+        else
+            pause(200);
+    }
+    EXPECT_EQ(head, QByteArray("%PDF-"));
+    ASSERT_TRUE(press(preview, {QStringLiteral("Escape")}));
+    ASSERT_TRUE(press(main, {QStringLiteral("ctrl+i")}));
+    EXPECT_TRUE(
+        answer(QStringLiteral("^Preview Parameters$"), {}, {QStringLiteral("Escape")}).isEmpty());
+    expectRunningWith(main, true, QStringLiteral("print-file-after"));
 }
