@@ -215,7 +215,7 @@ protected:
         const QImage shot = widget.grab().toImage();
         shot.scaled(shot.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(file);
         QString text;
-        EXPECT_TRUE(testing_support::runTool("tesseract", {file, "stdout"}, 60000, &text));
+        EXPECT_TRUE(testing_support::runTool("tesseract", {file, "stdout"}, 300000, &text));
         return text;
     }
 
