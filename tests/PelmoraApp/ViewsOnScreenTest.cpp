@@ -15,6 +15,7 @@
 #include "tests/Control/core/GridRows.h"
 #include "tests/PelmoraApp/HostTestSupport.h"
 #include "tests/platform/olap/CubeFixtures.h"
+#include "tests/support/Timing.h"
 #include "tests/support/ScreenTools.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/ShownDialogs.h"
@@ -95,9 +96,9 @@ protected:
         auto main = makeMain(nullptr);
         hosttest::load(*main, arguments);
         main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get(), testing_support::shownWaitMs));
         main->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get(), testing_support::shownWaitMs));
         return main;
     }
 
@@ -268,13 +269,15 @@ protected:
         QMenu *window = main.menu("mnuWindow");
         ASSERT_NE(window, nullptr);
         testing_support::mouseClick(bar, bar->actionGeometry(window->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); },
+                                    testing_support::shownWaitMs));
         QAction *entry = main.findChild<QAction *>(name);
         ASSERT_NE(entry, nullptr) << name;
         if (!picture.isEmpty())
             keepPicture(*window, picture);
         testing_support::mouseClick(window, window->actionGeometry(entry).center());
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitFor([window] { return !window->isVisible(); },
+                                    testing_support::shownWaitMs));
     }
 
     void keepPicture(QWidget &window, const QString &name)
@@ -332,8 +335,8 @@ TEST_F(ViewsOnScreen, AReopenedViewFillsItsWindowWhateverSizeItWasSavedAt)
 
             // Maximised, and saved again: the file holds the size the control has.
             qobject_cast<QMdiSubWindow *>(second->parentWidget())->showMaximized();
-            QTest::qWait(300);
-            EXPECT_TRUE(fills(second));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return fills(second); }, testing_support::shownWaitMs));
             keepPicture(*main, QStringLiteral("%1-view-maximised").arg(s.name));
             const QString again = dirPath(QStringLiteral("%1-again.vcg").arg(s.name));
             ASSERT_TRUE(second->control()->writeView(again));
@@ -585,8 +588,8 @@ TEST_F(ViewsOnScreen, AMinimisedViewChosenFromTheWindowMenuIsRestored)
     auto *sub = qobject_cast<QMdiSubWindow *>(first->parentWidget());
     const QSize before = sub->size();
     sub->showMinimized();
-    QTest::qWait(200);
-    ASSERT_TRUE(sub->isMinimized());
+    ASSERT_TRUE(
+        QTest::qWaitFor([sub] { return sub->isMinimized(); }, testing_support::shownWaitMs));
     keepPicture(*main, "first-view-minimised");
 
     // The menu opened with a click on its title, the view's entry clicked in it.
@@ -657,10 +660,11 @@ TEST_F(ViewsOnScreen, AStatementNotBuiltFromTheLayoutShowsNoHeader)
     ASSERT_NE(control, nullptr);
     const auto copied = [&] {
         main->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get(), testing_support::shownWaitMs));
         QApplication::clipboard()->clear();
         QTest::keyClick(main->windowHandle(), Qt::Key_C, Qt::ControlModifier);
-        QTest::qWait(100);
+        (void)QTest::qWaitFor([] { return !QApplication::clipboard()->text().isEmpty(); },
+                              testing_support::shownWaitMs);
         return QApplication::clipboard()->text();
     };
     const auto ocr = [&](const char *name) {

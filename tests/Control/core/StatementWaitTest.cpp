@@ -40,8 +40,8 @@ QString textOnScreen(QWidget &widget, const QString &file)
         return QString();
     QString text;
     // Bounded by tesseract's end; the bound is for a tool that hangs.
-    testing_support::runTool(QStringLiteral("tesseract"), {file, QStringLiteral("stdout")},
-                             300000, &text);
+    testing_support::runTool(QStringLiteral("tesseract"), {file, QStringLiteral("stdout")}, 300000,
+                             &text);
     return text.simplified();
 }
 
