@@ -121,7 +121,8 @@ protected:
             return nullptr;
         }
         EXPECT_TRUE(QTest::qWaitFor(
-            [control] { return control->isVisible() && control->grdResults->rows() > 1; }, 10000));
+            [control] { return control->isVisible() && control->grdResults->rows() > 1; },
+            testing_support::shownWaitMs));
         // The start-up is over: nothing is left to move the control.
         QTest::qWait(300);
         return control;
@@ -630,7 +631,7 @@ TEST_F(ViewsOnScreen, CascadeKeepsEveryTitleBarInSight)
         EXPECT_TRUE(viewport->rect().contains(sub->geometry())) << sub->x() << "," << sub->y();
         const int title = sub->widget()->geometry().top();
         // Inside the frame's rounded corners.
-        const QRect titleBar = QRect(sub->pos(), QSize(sub->width(), title)).adjusted(4, 4, -4, -1);
+        const QRect titleBar = QRect(sub->pos(), QSize(sub->width(), title)).adjusted(4, 4, -4, 0);
         for (const QPoint corner : {titleBar.topLeft(), titleBar.topRight(), titleBar.bottomLeft(),
                                     titleBar.bottomRight(), titleBar.center()}) {
             QWidget *found = viewport->childAt(corner);

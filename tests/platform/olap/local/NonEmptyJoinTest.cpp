@@ -607,6 +607,42 @@ TEST_F(NonEmptyJoinTest, ACellReadsTheSameInEveryStatementOnAnyNumberOfThreads)
         EXPECT_EQ(expected[i], expected[i + 1]);
 }
 
+// A calculated measure whose formula names no measure reads the default measure's cells: under
+// a slicer set of stored members each of its cells is the one cell of the set's group, as the
+// stored measure's is, not one cell per member of the set added up.
+TEST_F(NonEmptyJoinTest, ACalculatedMeasureReadsASlicerSetAsOneCell)
+{
+    const QString statement = QStringLiteral(
+        "WITH MEMBER [Measures].[Here] AS '([Product].[All Products])' SELECT {%1} ON 0, "
+        "[Store].[Country].Members ON 1 FROM [Sales] WHERE %2");
+    const char *const slicers[][2] = {
+        {"([Time].[2021].[Q1].[January])", "[Time].[Month].Members"},
+        {"([Customer].[USA])", "{[Customer].[USA], [Customer].[Mexico]} * "
+                               "{[Promotion].[All Promotions].Children}"},
+    };
+    for (const auto &pair : slicers) {
+        SCOPED_TRACE(pair[1]);
+        std::vector<EngineStatistics> stats;
+        std::vector<std::vector<std::string>> values;
+        for (const char *measure : {"[Measures].[Here]", "[Measures].[Unit Sales]"}) {
+            for (const char *slicer : pair) {
+                MdxEngine engine(s_sample);
+                const CellsetData data = engine.execute(
+                    statement.arg(QLatin1String(measure), QLatin1String(slicer)));
+                ASSERT_EQ(data.cellCount(), 3);
+                stats.push_back(engine.statistics());
+                values.push_back(exactValues(data));
+            }
+        }
+        // The calculated measure reads what the stored one reads, under one member or the set.
+        EXPECT_EQ(values[0], values[2]);
+        EXPECT_EQ(values[1], values[3]);
+        // Under the set it aggregates no more cells than under one member.
+        EXPECT_LE(stats[1].cellsLoaded, stats[0].cellsLoaded);
+        EXPECT_LE(stats[1].cellsLoaded, stats[3].cellsLoaded);
+    }
+}
+
 TEST_F(NonEmptyJoinTest, SumsOfFractionsDoNotDependOnThePathOrTheThreads)
 {
     // Values that are not whole numbers: their sums round differently in different orders.
