@@ -627,8 +627,8 @@ TEST_F(NonEmptyJoinTest, ACalculatedMeasureReadsASlicerSetAsOneCell)
         for (const char *measure : {"[Measures].[Here]", "[Measures].[Unit Sales]"}) {
             for (const char *slicer : pair) {
                 MdxEngine engine(s_sample);
-                const CellsetData data = engine.execute(
-                    statement.arg(QLatin1String(measure), QLatin1String(slicer)));
+                const CellsetData data =
+                    engine.execute(statement.arg(QLatin1String(measure), QLatin1String(slicer)));
                 ASSERT_EQ(data.cellCount(), 3);
                 stats.push_back(engine.statistics());
                 values.push_back(exactValues(data));
