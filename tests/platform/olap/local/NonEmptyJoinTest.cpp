@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <thread>
@@ -641,6 +643,39 @@ TEST_F(NonEmptyJoinTest, ACalculatedMeasureReadsASlicerSetAsOneCell)
         EXPECT_LE(stats[1].cellsLoaded, stats[0].cellsLoaded);
         EXPECT_LE(stats[1].cellsLoaded, stats[3].cellsLoaded);
     }
+}
+
+// A stored measure's cell under a slicer set of stored members is the cell of the set's group,
+// read as a cell under one member is: with its cells aggregated, a statement of 340 000 cells
+// takes about as long under a set of 36 months as under one month. Each form's best of three
+// runs is timed, on the same thread, one after the other.
+TEST_F(NonEmptyJoinTest, AStoredMeasureReadsASlicerSetAsFastAsOneMember)
+{
+    const QString statement = QStringLiteral(
+        "SELECT {[Measures].[Unit Sales]} ON 0, CROSSJOIN([Customer].[Customer].Members, "
+        "[Product].[Category].Members) ON 1 FROM [Sales] WHERE %1");
+    std::vector<qint64> best;
+    std::vector<std::size_t> cells;
+    for (const char *slicer : {"([Time].[2021].[Q1].[January])", "[Time].[Month].Members"}) {
+        EngineOptions options;
+        options.threads = 1;
+        MdxEngine engine(s_sample, options);
+        // The cells aggregated first; each run after it a statement of its own text, which the
+        // results kept do not answer.
+        cells.push_back(engine.execute(statement.arg(QLatin1String(slicer))).cellCount());
+        qint64 fastest = std::numeric_limits<qint64>::max();
+        for (int run = 1; run <= 3; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            engine.execute(statement.arg(QLatin1String(slicer)) + QString(run, u' '));
+            fastest = std::min(fastest, clock.elapsed());
+        }
+        best.push_back(fastest);
+    }
+    ASSERT_EQ(cells[0], 340000u);
+    ASSERT_EQ(cells[1], cells[0]);
+    EXPECT_LT(best[1], 3 * best[0] + 50)
+        << best[1] << " ms under the set, " << best[0] << " ms under one month";
 }
 
 TEST_F(NonEmptyJoinTest, SumsOfFractionsDoNotDependOnThePathOrTheThreads)
