@@ -799,6 +799,10 @@ TEST_F(NonEmptyJoinTest, ACancelledStatementStopsSoonAndLeavesTheEngineAsItWas)
         "WITH MEMBER [Measures].[Pairs] AS 'Count(Filter(CrossJoin([Customer].[Customer]."
         "Members, [Product].[Category].Members), [Measures].[Unit Sales] > 0))' SELECT "
         "{[Measures].[Pairs]} ON 0, [Time].[Month].Members ON 1 FROM [Sales]",
+        // cells whose formula reads many cells each, from the cache
+        "WITH MEMBER [Measures].[Months] AS 'Sum([Time].[Month].Members, [Measures].[Unit "
+        "Sales])' SELECT {[Measures].[Months]} ON 0, CROSSJOIN([Customer].[Customer].Members, "
+        "[Product].[Category].Members) ON 1 FROM [Sales]",
         // passes over the facts, again and again
         "SELECT {[Measures].[Unit Sales]} ON 0, Generate([Customer].[Customer].Members, "
         "NonEmptyCrossJoin({[Customer].CurrentMember}, [Product].[Product].Members, "
