@@ -5,20 +5,23 @@
 // a minimised view chosen from the Window menu comes back, Cascade keeps every title bar in
 // sight, and a statement not built from the layout shows no header.
 #include "Control/core/PelmoraC02.h"
+#include "Control/core/TransferProgress.h"
 #include "Control/settings/ViewFileFormat.h"
 #include "PelmoraApp/Settings.h"
 #include "PelmoraApp/frmMain.h"
 #include "PelmoraApp/frmPelmoraXpalOmrf.h"
 #include "platform/forms/ScreenTwips.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/olap/local/CubeBuilder.h"
 #include "platform/widgets/MdxEdit.h"
 #include "tests/Control/core/GridRows.h"
 #include "tests/PelmoraApp/HostTestSupport.h"
 #include "tests/platform/olap/CubeFixtures.h"
-#include "tests/support/Timing.h"
 #include "tests/support/ScreenTools.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/ShownDialogs.h"
+#include "tests/support/SlowStatement.h"
+#include "tests/support/Timing.h"
 #include "tests/support/UserInput.h"
 
 #include <gtest/gtest.h>
@@ -718,4 +721,44 @@ TEST_F(ViewsOnScreen, AStatementNotBuiltFromTheLayoutShowsNoHeader)
     runInDirectMdx(*main, typed);
     expectNoHeader("direct-mdx-no-header");
     EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
+}
+
+// A long statement on a cube file: while its wait window shows, closing the view or the main
+// window is refused; after Cancel both are open, the view showing the result it had.
+TEST_F(ViewsOnScreen, ClosingIsRefusedWhileAStatementOnACubeFileWaits)
+{
+    const QString cube = dirPath("slow.cub");
+    platform::olap::local::writeSampleCube(cube, testing_support::slowCubeFacts,
+                                           testing_support::slowCubeSeed);
+    auto main = start({cube});
+    PelmoraC02 *control = shown(*main, 0);
+    ASSERT_NE(control, nullptr);
+    const QStringList before = gridRows(*control->grdResults);
+    auto *sub = qobject_cast<QMdiSubWindow *>(main->childWindows()[0]->parentWidget());
+    bool waited = false;
+    whenShown(
+        [&](QWidget &window) {
+            auto *progress = qobject_cast<TransferProgress *>(&window);
+            ASSERT_NE(progress, nullptr) << window.objectName().toStdString();
+            waited = true;
+            sub->close();
+            main->close();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(sub->isVisible());
+            EXPECT_TRUE(main->isVisible());
+            EXPECT_EQ(main->childWindows().size(), 1);
+            keepPicture(*main, "closing-refused-during-a-statement");
+            clickOn(progress->cmdCancel);
+        },
+        testing_support::shownWaitMs);
+    bool ran = true;
+    ASSERT_TRUE(QMetaObject::invokeMethod(control, "MDXExecute", Q_RETURN_ARG(bool, ran),
+                                          Q_ARG(QString, testing_support::slowStatement())));
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(main->isVisible());
+    ASSERT_EQ(main->childWindows().size(), 1);
+    EXPECT_EQ(gridRows(*control->grdResults), before);
+    // The one box says the statement was cancelled.
+    EXPECT_EQ(m_boxes.count(), 1) << m_boxes.texts().join('\n').toStdString();
 }
