@@ -5,12 +5,14 @@
 // a minimised view chosen from the Window menu comes back, Cascade keeps every title bar in
 // sight, and a statement not built from the layout shows no header.
 #include "Control/core/PelmoraC02.h"
+#include "Control/core/TransferProgress.h"
 #include "Control/settings/ViewFileFormat.h"
 #include "PelmoraApp/Settings.h"
 #include "PelmoraApp/frmMain.h"
 #include "PelmoraApp/frmPelmoraXpalOmrf.h"
 #include "platform/forms/ScreenTwips.h"
 #include "platform/grid/FlexGrid.h"
+#include "platform/olap/local/CubeBuilder.h"
 #include "platform/widgets/MdxEdit.h"
 #include "tests/Control/core/GridRows.h"
 #include "tests/PelmoraApp/HostTestSupport.h"
@@ -18,6 +20,8 @@
 #include "tests/support/ScreenTools.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "tests/support/ShownDialogs.h"
+#include "tests/support/SlowStatement.h"
+#include "tests/support/Timing.h"
 #include "tests/support/UserInput.h"
 
 #include <gtest/gtest.h>
@@ -95,9 +99,9 @@ protected:
         auto main = makeMain(nullptr);
         hosttest::load(*main, arguments);
         main->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get(), testing_support::shownWaitMs));
         main->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get(), testing_support::shownWaitMs));
         return main;
     }
 
@@ -120,7 +124,8 @@ protected:
             return nullptr;
         }
         EXPECT_TRUE(QTest::qWaitFor(
-            [control] { return control->isVisible() && control->grdResults->rows() > 1; }, 10000));
+            [control] { return control->isVisible() && control->grdResults->rows() > 1; },
+            testing_support::shownWaitMs));
         // The start-up is over: nothing is left to move the control.
         QTest::qWait(300);
         return control;
@@ -215,7 +220,7 @@ protected:
         const QImage shot = widget.grab().toImage();
         shot.scaled(shot.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(file);
         QString text;
-        EXPECT_TRUE(testing_support::runTool("tesseract", {file, "stdout"}, 60000, &text));
+        EXPECT_TRUE(testing_support::runTool("tesseract", {file, "stdout"}, 300000, &text));
         return text;
     }
 
@@ -268,13 +273,15 @@ protected:
         QMenu *window = main.menu("mnuWindow");
         ASSERT_NE(window, nullptr);
         testing_support::mouseClick(bar, bar->actionGeometry(window->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([window] { return window->isVisible(); },
+                                    testing_support::shownWaitMs));
         QAction *entry = main.findChild<QAction *>(name);
         ASSERT_NE(entry, nullptr) << name;
         if (!picture.isEmpty())
             keepPicture(*window, picture);
         testing_support::mouseClick(window, window->actionGeometry(entry).center());
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitFor([window] { return !window->isVisible(); },
+                                    testing_support::shownWaitMs));
     }
 
     void keepPicture(QWidget &window, const QString &name)
@@ -332,8 +339,8 @@ TEST_F(ViewsOnScreen, AReopenedViewFillsItsWindowWhateverSizeItWasSavedAt)
 
             // Maximised, and saved again: the file holds the size the control has.
             qobject_cast<QMdiSubWindow *>(second->parentWidget())->showMaximized();
-            QTest::qWait(300);
-            EXPECT_TRUE(fills(second));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return fills(second); }, testing_support::shownWaitMs));
             keepPicture(*main, QStringLiteral("%1-view-maximised").arg(s.name));
             const QString again = dirPath(QStringLiteral("%1-again.vcg").arg(s.name));
             ASSERT_TRUE(second->control()->writeView(again));
@@ -585,8 +592,8 @@ TEST_F(ViewsOnScreen, AMinimisedViewChosenFromTheWindowMenuIsRestored)
     auto *sub = qobject_cast<QMdiSubWindow *>(first->parentWidget());
     const QSize before = sub->size();
     sub->showMinimized();
-    QTest::qWait(200);
-    ASSERT_TRUE(sub->isMinimized());
+    ASSERT_TRUE(
+        QTest::qWaitFor([sub] { return sub->isMinimized(); }, testing_support::shownWaitMs));
     keepPicture(*main, "first-view-minimised");
 
     // The menu opened with a click on its title, the view's entry clicked in it.
@@ -627,7 +634,7 @@ TEST_F(ViewsOnScreen, CascadeKeepsEveryTitleBarInSight)
         EXPECT_TRUE(viewport->rect().contains(sub->geometry())) << sub->x() << "," << sub->y();
         const int title = sub->widget()->geometry().top();
         // Inside the frame's rounded corners.
-        const QRect titleBar = QRect(sub->pos(), QSize(sub->width(), title)).adjusted(4, 4, -4, -1);
+        const QRect titleBar = QRect(sub->pos(), QSize(sub->width(), title)).adjusted(4, 4, -4, 0);
         for (const QPoint corner : {titleBar.topLeft(), titleBar.topRight(), titleBar.bottomLeft(),
                                     titleBar.bottomRight(), titleBar.center()}) {
             QWidget *found = viewport->childAt(corner);
@@ -657,10 +664,11 @@ TEST_F(ViewsOnScreen, AStatementNotBuiltFromTheLayoutShowsNoHeader)
     ASSERT_NE(control, nullptr);
     const auto copied = [&] {
         main->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get(), testing_support::shownWaitMs));
         QApplication::clipboard()->clear();
         QTest::keyClick(main->windowHandle(), Qt::Key_C, Qt::ControlModifier);
-        QTest::qWait(100);
+        (void)QTest::qWaitFor([] { return !QApplication::clipboard()->text().isEmpty(); },
+                              testing_support::shownWaitMs);
         return QApplication::clipboard()->text();
     };
     const auto ocr = [&](const char *name) {
@@ -713,4 +721,44 @@ TEST_F(ViewsOnScreen, AStatementNotBuiltFromTheLayoutShowsNoHeader)
     runInDirectMdx(*main, typed);
     expectNoHeader("direct-mdx-no-header");
     EXPECT_EQ(m_boxes.count(), 0) << m_boxes.texts().join('\n').toStdString();
+}
+
+// A long statement on a cube file: while its wait window shows, closing the view or the main
+// window is refused; after Cancel both are open, the view showing the result it had.
+TEST_F(ViewsOnScreen, ClosingIsRefusedWhileAStatementOnACubeFileWaits)
+{
+    const QString cube = dirPath("slow.cub");
+    platform::olap::local::writeSampleCube(cube, testing_support::slowCubeFacts,
+                                           testing_support::slowCubeSeed);
+    auto main = start({cube});
+    PelmoraC02 *control = shown(*main, 0);
+    ASSERT_NE(control, nullptr);
+    const QStringList before = gridRows(*control->grdResults);
+    auto *sub = qobject_cast<QMdiSubWindow *>(main->childWindows()[0]->parentWidget());
+    bool waited = false;
+    whenShown(
+        [&](QWidget &window) {
+            auto *progress = qobject_cast<TransferProgress *>(&window);
+            ASSERT_NE(progress, nullptr) << window.objectName().toStdString();
+            waited = true;
+            sub->close();
+            main->close();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(sub->isVisible());
+            EXPECT_TRUE(main->isVisible());
+            EXPECT_EQ(main->childWindows().size(), 1);
+            keepPicture(*main, "closing-refused-during-a-statement");
+            clickOn(progress->cmdCancel);
+        },
+        testing_support::shownWaitMs);
+    bool ran = true;
+    ASSERT_TRUE(QMetaObject::invokeMethod(control, "MDXExecute", Q_RETURN_ARG(bool, ran),
+                                          Q_ARG(QString, testing_support::slowStatement())));
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(main->isVisible());
+    ASSERT_EQ(main->childWindows().size(), 1);
+    EXPECT_EQ(gridRows(*control->grdResults), before);
+    // The one box says the statement was cancelled.
+    EXPECT_EQ(m_boxes.count(), 1) << m_boxes.texts().join('\n').toStdString();
 }

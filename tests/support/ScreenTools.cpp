@@ -10,6 +10,11 @@ namespace testing_support {
 bool runTool(const QString &program, const QStringList &arguments, int ms, QString *output)
 {
     QProcess tool;
+    // On a loaded machine the threads of an OpenMP tool (tesseract) wait on each other for
+    // many times the work itself: one thread reads faster there.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    tool.setProcessEnvironment(environment);
     tool.start(program, arguments);
     if (!tool.waitForStarted(5000))
         return false;

@@ -1,4 +1,5 @@
 #include "tests/support/ShownDialogs.h"
+#include "tests/support/Timing.h"
 #include "tests/support/UserInput.h"
 
 #include <gtest/gtest.h>
@@ -45,14 +46,14 @@ void whenShown(std::function<void(QWidget &window)> drive, int timeoutMs)
         timer->stop();
         timer->deleteLater();
         const QPointer<QWidget> window = modal;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(modal, shownWaitMs));
         // What a window manager does with a new dialog: it gets the keyboard.
         modal->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(modal));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(modal, shownWaitMs));
         if (window)
             drive(*window);
         // A button pressed by its key clicks a moment later.
-        (void)QTest::qWaitFor([&window] { return !window || !window->isVisible(); }, 2000);
+        (void)QTest::qWaitFor([&window] { return !window || !window->isVisible(); }, shownWaitMs);
         if (window && window->isVisible()) {
             ADD_FAILURE() << "the dialog " << window->objectName().toStdString()
                           << " is still open";

@@ -12,8 +12,9 @@ class QWidget;
 namespace testing_support {
 
 // Once a modal window other than the one active now is shown, exposed and active, runs `drive`
-// on it inside its modal loop. `drive` must close it: a window still open two seconds later
-// fails the test and is closed, and so does a window that never appears within `timeoutMs`.
+// on it inside its modal loop. `drive` must close it: a window still open a while later
+// (shownWaitMs) fails the test and is closed, and so does a window that never appears within
+// `timeoutMs`.
 // A drive may itself call whenShown before the action that opens a nested dialog.
 void whenShown(std::function<void(QWidget &window)> drive, int timeoutMs = 10000);
 

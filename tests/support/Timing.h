@@ -10,4 +10,9 @@ inline constexpr long long timingScale = 20;
 inline constexpr long long timingScale = 1;
 #endif
 
+// The bound of a wait in a shown test for what a window does next (shows, takes the keyboard,
+// closes): such a wait ends as soon as the state holds, and a loaded machine may take many
+// seconds to get there.
+inline constexpr int shownWaitMs = 60000;
+
 } // namespace testing_support

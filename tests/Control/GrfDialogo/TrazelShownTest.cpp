@@ -5,6 +5,7 @@
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/ChartTypes.h"
 #include "tests/support/ScreenTools.h"
+#include "tests/support/Timing.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ bool xdotool(const QStringList &arguments, QString *output = nullptr)
 {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit
-        || tool.exitCode() != 0)
+    if (!tool.waitForFinished(testing_support::shownWaitMs)
+        || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return false;
     if (output)
         *output = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
@@ -100,9 +101,9 @@ protected:
         });
         trazel.setWorkingDirectory(elsewhere.path());
         trazel.start(program, {});
-        if (!trazel.waitForStarted(10000))
+        if (!trazel.waitForStarted(testing_support::shownWaitMs))
             return QString();
-        const QDeadlineTimer deadline(20000);
+        const QDeadlineTimer deadline(testing_support::shownWaitMs);
         while (!deadline.hasExpired()) {
             QString found;
             xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
@@ -168,7 +169,8 @@ TEST_F(TrazelOnScreen, OkWritesDefInTheProgramFolder)
         window, QStringLiteral(PELMORA_TEST_PICTURES "/trazel.png")));
     const QPoint ok = centreOf(window, &frmTrazel::cmdOK);
     ASSERT_TRUE(clickAt(window, ok));
-    ASSERT_TRUE(trazel.waitForFinished(10000)) << "Trazel did not end after OK";
+    ASSERT_TRUE(trazel.waitForFinished(testing_support::shownWaitMs))
+        << "Trazel did not end after OK";
     EXPECT_EQ(trazel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(trazel.exitCode(), 0);
     EXPECT_GT(QFileInfo(def).lastModified(), written);
@@ -184,7 +186,8 @@ TEST_F(TrazelOnScreen, CancelLeavesDefAsItWas)
     ASSERT_FALSE(window.isEmpty()) << "Trazel's window did not appear";
     const QPoint cancel = centreOf(window, &frmTrazel::cmdCancel);
     ASSERT_TRUE(clickAt(window, cancel));
-    ASSERT_TRUE(trazel.waitForFinished(10000)) << "Trazel did not end after Cancel";
+    ASSERT_TRUE(trazel.waitForFinished(testing_support::shownWaitMs))
+        << "Trazel did not end after Cancel";
     EXPECT_EQ(trazel.exitCode(), 0);
     EXPECT_EQ(QFileInfo(def).lastModified(), written);
     EXPECT_EQ(readDef(), before);
@@ -200,7 +203,7 @@ TEST_F(TrazelOnScreen, OkOnAFullDiskKeepsDefAndSaysSo)
     ASSERT_TRUE(clickAt(window, centreOf(window, &frmTrazel::cmdOK)));
     // The message box: a second visible window of the program.
     QString box;
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(testing_support::shownWaitMs);
     while (box.isEmpty() && !deadline.hasExpired()) {
         for (const QString &id : windows(QStringLiteral(".")))
             if (id != window)
@@ -213,7 +216,7 @@ TEST_F(TrazelOnScreen, OkOnAFullDiskKeepsDefAndSaysSo)
     // Enter on the box, as a user answers it.
     ASSERT_TRUE(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box}));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    const QDeadlineTimer closing(10000);
+    const QDeadlineTimer closing(testing_support::shownWaitMs);
     while (windows(QStringLiteral(".")).size() > 1 && !closing.hasExpired())
         QThread::msleep(200);
     EXPECT_EQ(windows(QStringLiteral(".")), QStringList({window})) << "the message stayed";
@@ -222,5 +225,6 @@ TEST_F(TrazelOnScreen, OkOnAFullDiskKeepsDefAndSaysSo)
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               QStringList({"Trazel", "def.oc2"}));
     ASSERT_TRUE(clickAt(window, centreOf(window, &frmTrazel::cmdCancel)));
-    ASSERT_TRUE(trazel.waitForFinished(10000)) << "Trazel did not end after Cancel";
+    ASSERT_TRUE(trazel.waitForFinished(testing_support::shownWaitMs))
+        << "Trazel did not end after Cancel";
 }

@@ -237,6 +237,54 @@ TEST_F(Execution, GeneratedStatementsRunOnTheEngine)
     EXPECT_EQ(control.queryState.cellset->axes().item(1).positions().count(), 2);
 }
 
+// A header record that comes to hold a level once the cube is open (as a caller may set the
+// layout) stands on its dimension's top member when the statement is built, whatever its
+// element type, and the statement runs without a message.
+TEST_F(Execution, AHeaderRecordGivenALevelAfterTheOpenStandsOnItsTopMember)
+{
+    const struct
+    {
+        const char *name;
+        int jerarquia;
+        QString level;
+        int record;
+        QString member;
+    } cases[] = {
+        {"a heading field", 7, "[Store].[City]", 3, "[Store].[All Stores]"},
+        {"n levels", 0, "[Store].[Country]", 3, "[Store].[All Stores]"},
+        {"in other letters", 7, "[store].[city]", 3, "[Store].[All Stores]"},
+        {"a dimension without an All member", 7, "[Time].[Quarter]", 1, "[Time].[1997]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openCube();
+        pelmora::LayoutState &layout = control.layoutState;
+        if (c.record == 1) {
+            // Time to the header beside Product and Store, Store on the rows.
+            pelmora::OrderDim &time = layout.orderDim[1];
+            pelmora::OrderDim &store = layout.orderDim[3];
+            time.lugar = pelmora::Slicer;
+            time.orden = store.orden;
+            store.lugar = pelmora::Rows;
+            store.orden = 0;
+            store.jerarquia = 0;
+            store.padreLlave = {"[Store].[All Stores]"};
+            store.padreTexto = {"All Stores"};
+        }
+        pelmora::OrderDim &header = layout.orderDim[std::size_t(c.record)];
+        header.jerarquia = c.jerarquia;
+        header.padreLlave = {c.level};
+        header.padreTexto = {c.level.section('.', -1).mid(1).chopped(1)};
+        EXPECT_TRUE(control.genSelect());
+        EXPECT_EQ(boxes.texts(), QStringList());
+        const QString statement = control.queryState.currentMDX;
+        EXPECT_TRUE(statement.section("WHERE", 1).contains(c.member)) << statement.toStdString();
+        EXPECT_FALSE(statement.contains(c.level, Qt::CaseInsensitive)) << statement.toStdString();
+        EXPECT_EQ(header.padreLlave, QStringList{c.member});
+        EXPECT_TRUE(cellsetOpen());
+    }
+}
+
 TEST_F(Execution, AFixedStatementMakesTheShownControlAReport)
 {
     control.openParams.OpenFile = s_cube;

@@ -39,8 +39,9 @@ QString textOnScreen(QWidget &widget, const QString &file)
     if (!widget.grab().scaled(widget.size() * 2).save(file))
         return QString();
     QString text;
-    testing_support::runTool(QStringLiteral("tesseract"), {file, QStringLiteral("stdout")},
-                             30000, &text);
+    // Bounded by tesseract's end; the bound is for a tool that hangs.
+    testing_support::runTool(QStringLiteral("tesseract"), {file, QStringLiteral("stdout")}, 300000,
+                             &text);
     return text.simplified();
 }
 

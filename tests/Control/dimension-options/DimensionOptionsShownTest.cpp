@@ -4,6 +4,7 @@
 #include "platform/widgets/TabStrip.h"
 #include "platform/widgets/TreeView.h"
 #include "tests/Control/core/GestureTestSupport.h"
+#include "tests/support/Timing.h"
 #include "tests/support/UserInput.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ using platform::widgets::TreeView;
 using testing_support::keyClick;
 using testing_support::keyClicks;
 using testing_support::mouseClick;
+using testing_support::shownWaitMs;
 using testing_support::windowClick;
 
 namespace {
@@ -43,12 +45,12 @@ void chooseByMouse(QComboBox *list, int entry, int shown = -1)
 {
     windowClick(list);
     QAbstractItemView *popup = list->view();
-    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000))
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, shownWaitMs))
         << list->objectName().toStdString() << ": the click did not open the list";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup->window(), shownWaitMs));
     const QRect item = popup->visualRect(list->model()->index(entry, 0));
     windowClick(popup->viewport(), item.center());
-    EXPECT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([popup] { return !popup->isVisible(); }, shownWaitMs));
     EXPECT_EQ(list->currentIndex(), shown < 0 ? entry : shown)
         << list->objectName().toStdString();
     EXPECT_EQ(QApplication::focusWidget(), list);

@@ -121,9 +121,10 @@ protected:
         m_host.setProcessEnvironment(environment);
         m_host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_host.start(QStringLiteral(PELMORA_HOST_PROGRAM), arguments);
-        if (!m_host.waitForStarted(10000))
+        if (!m_host.waitForStarted(30000))
             return QString();
-        return window(QStringLiteral("^Pelmora Application$"));
+        // A loaded machine may take long to show it (the wait ends when it shows).
+        return window(QStringLiteral("^Pelmora Application$"), 90000);
     }
 
     // Kills the host and waits for its end: a loaded machine may take many seconds to reap a
@@ -195,13 +196,28 @@ protected:
         return QString();
     }
 
-    // A picture of `window`, kept under `name`; a null image when the window is gone.
+    // The visible windows of the host.
+    QStringList visibleWindows()
+    {
+        QString found;
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                 QString::number(m_host.processId())},
+                &found);
+        return found.split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // A picture of `window`, kept under `name`; a null image when the window is gone. On a
+    // loaded machine a picture may fail while the window is still there: it is taken again.
     QImage picture(const QString &window, const QString &name)
     {
         const QString file = QDir(m_pictures).filePath(name + QStringLiteral(".png"));
-        if (!testing_support::takeWindowPicture(window, file))
-            return QImage();
-        return QImage(file);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (testing_support::takeWindowPicture(window, file))
+                return QImage(file);
+            if (m_host.state() != QProcess::Running || !visibleWindows().contains(window))
+                break;
+        }
+        return QImage();
     }
 
     // Whether the main window shows a view: the white of a result grid covers part of the
@@ -246,26 +262,42 @@ protected:
     }
 
     // Closes every box the host shows, one at a time and by Enter, a second apart, and
-    // answers how many there were. A loaded host may still show a box for a while after its
-    // Enter: that box is waited for, not answered again.
-    int closeBoxes(int settleMs = 3000)
+    // answers how many there were. Until `expected` boxes are answered a box is waited for as
+    // long as a loaded host may take to show it, then for `settleMs`. A loaded host may still
+    // show a box for a while after its Enter: that box is waited for. But an Enter given as
+    // another window of the host came up (the wait window of a statement run under the box)
+    // went to that window: a box still up well after its Enter, with no window but the main
+    // one beside it, is answered again.
+    int closeBoxes(int settleMs = 3000, int expected = 0)
     {
+        const int awaitMs = 90000;
+        const int answerAgainMs = 10000;
         QStringList answered;
         QElapsedTimer clock;
+        QElapsedTimer sinceEnter;
         clock.start();
-        while (answered.size() < 5 && clock.elapsed() < 120000) {
-            const QString box = window(QStringLiteral("^PelmoraApp.en$"), settleMs);
+        while (answered.size() < 5 && clock.elapsed() < 240000) {
+            const QString box = window(QStringLiteral("^PelmoraApp.en$"),
+                                       answered.size() < expected ? awaitMs : settleMs);
             if (box.isEmpty())
                 break;
             pause(500); // drawn, or gone
-            if (answered.contains(box))
+            if (answered.contains(box)) {
+                if (box == answered.last() && sinceEnter.elapsed() > answerAgainMs
+                    && visibleWindows().size() <= 2) {
+                    if (!press(box, {QStringLiteral("Return")}))
+                        break;
+                    sinceEnter.start();
+                }
                 continue;
+            }
             // A window that went meanwhile is looked for again.
             if (picture(box, QStringLiteral("startup-box")).isNull())
                 continue;
             if (!press(box, {QStringLiteral("Return")}))
                 break;
             answered.append(box);
+            sinceEnter.start();
             pause(1000);
         }
         return int(answered.size());
@@ -377,7 +409,7 @@ TEST_F(HostStartupOnScreen, AStoreFileOfTheWrongKindDoesNotHoldTheStart)
         const QString main = start({view});
         ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
         EXPECT_LT(clock.elapsed(), 20000) << name.toStdString();
-        EXPECT_EQ(closeBoxes(1000), 1) << name.toStdString();
+        EXPECT_EQ(closeBoxes(1000, 1), 1) << name.toStdString();
         expectRunningWith(main, true, name);
         stop();
     }
@@ -393,7 +425,7 @@ TEST_F(HostStartupOnScreen, AFailingViewTellsItsErrorOnceAndTheHostGoesOn)
         const QString name = QStringLiteral("failing-view-%1").arg(run);
         const QString main = start({view});
         ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
-        EXPECT_EQ(closeBoxes(), 1) << name.toStdString();
+        EXPECT_EQ(closeBoxes(3000, 1), 1) << name.toStdString();
         expectRunningWith(main, false, name);
         stop();
     }
@@ -504,7 +536,7 @@ TEST_F(HostStartupOnScreen, ASilentServerIsCancelledAndTheProgramGoesOn)
 
         // Cancel: one box says the call was cancelled.
         ASSERT_TRUE(press(wait, {QStringLiteral("Escape")}));
-        EXPECT_EQ(closeBoxes(), 1) << name.toStdString();
+        EXPECT_EQ(closeBoxes(3000, 1), 1) << name.toStdString();
         expectRunningWith(main, true, name + QStringLiteral("-after"));
         proxy.mode = xmlatest::XmlaProxy::Forward;
         stop();
@@ -556,7 +588,7 @@ TEST_F(HostStartupOnScreen, KeysPressedEarlyInAServerWaitAreKeptOrActOnTheWait)
             ASSERT_TRUE(press(wait, {QStringLiteral("Escape")}));
         }
         // The cancelled call's one box, well before the silence's own bounds.
-        EXPECT_EQ(closeBoxes(), 1) << name.toStdString();
+        EXPECT_EQ(closeBoxes(3000, 1), 1) << name.toStdString();
         EXPECT_LT(clock.elapsed(), 20000) << name.toStdString();
         proxy.mode = xmlatest::XmlaProxy::Forward;
         // Then the key kept from the wait: the open chooser.

@@ -1,6 +1,7 @@
 // The three dialogs as a user meets them: shown for real, answered with the mouse and keys.
 #include "tests/uninstaller/UninstallFixture.h"
 
+#include "tests/support/ScreenTools.h"
 #include "tests/support/ScriptedMsgBox.h"
 #include "uninstaller/Dialogs.h"
 
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -375,13 +377,15 @@ TEST(ShownDialogs, TheTitleLineKeepsItsWholeLineForAnyProductName)
                         .toImage()
                         .scaled(label->size() * 4, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                         .save(picture));
-        QProcess ocr;
-        ocr.start(QStringLiteral("tesseract"), {picture, QStringLiteral("stdout")});
-        if (!ocr.waitForFinished(30000) || ocr.exitCode() != 0) {
+        if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty()) {
             QFile::remove(picture);
             GTEST_SKIP() << "tesseract cannot be run here";
         }
-        const QString read = QString::fromUtf8(ocr.readAllStandardOutput()).simplified();
+        // Bounded by tesseract's end, which a loaded machine may put off for long.
+        QString read;
+        EXPECT_TRUE(testing_support::runTool(QStringLiteral("tesseract"),
+                                             {picture, QStringLiteral("stdout")}, 300000, &read));
+        read = read.simplified();
         QFile::remove(picture);
         EXPECT_TRUE(read.contains(QStringLiteral("your system"))) << read.toStdString();
         EXPECT_TRUE(read.startsWith(QStringLiteral("Removing"))) << read.toStdString();

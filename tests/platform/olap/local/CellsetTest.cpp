@@ -336,6 +336,35 @@ TEST_F(CellsetTest, ToolShortOfMemoryWritesTheWholeResultOrOnlyTheError)
     EXPECT_GT(failed, 0);
 }
 
+// An address space that leaves no room for the stack of the statement's own thread: the
+// statement runs on the calling thread, and the run ends with the whole result rather than
+// waiting for a thread that never started.
+TEST_F(CellsetTest, ToolWithoutRoomForTheStatementsThreadRunsItItself)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any bound here";
+#endif
+    if (!QFileInfo::exists(mdxTool()))
+        GTEST_SKIP() << "pelmora-mdx is not built: " << mdxTool().toStdString();
+    const QStringList args{path, QStringLiteral("SELECT {[Measures].[Sales]} ON 0, "
+                                                "[Store].[Country].Members ON 1 FROM [Sales]")};
+    const ToolRun whole = runTool(args);
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    int threadless = 0;
+    for (int megabytes = 40; megabytes <= 200; megabytes += 4) {
+        SCOPED_TRACE(megabytes);
+        const ToolRun run = runTool(args, {}, rlim_t(megabytes) << 20);
+        EXPECT_NE(run.exitCode, -1) << "the run did not end";
+        if (run.err.contains(QStringLiteral("Thread creation error"))) {
+            ++threadless;
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            EXPECT_EQ(run.out, whole.out);
+        }
+    }
+    if (threadless == 0)
+        GTEST_SKIP() << "no bound here left room for the tool but not for the thread";
+}
+
 TEST_F(CellsetTest, ToolReadsTheStatementFromStandardInputForADash)
 {
     if (!QFileInfo::exists(mdxTool()))

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <thread>
@@ -607,6 +609,75 @@ TEST_F(NonEmptyJoinTest, ACellReadsTheSameInEveryStatementOnAnyNumberOfThreads)
         EXPECT_EQ(expected[i], expected[i + 1]);
 }
 
+// A calculated measure whose formula names no measure reads the default measure's cells: under
+// a slicer set of stored members each of its cells is the one cell of the set's group, as the
+// stored measure's is, not one cell per member of the set added up.
+TEST_F(NonEmptyJoinTest, ACalculatedMeasureReadsASlicerSetAsOneCell)
+{
+    const QString statement = QStringLiteral(
+        "WITH MEMBER [Measures].[Here] AS '([Product].[All Products])' SELECT {%1} ON 0, "
+        "[Store].[Country].Members ON 1 FROM [Sales] WHERE %2");
+    const char *const slicers[][2] = {
+        {"([Time].[2021].[Q1].[January])", "[Time].[Month].Members"},
+        {"([Customer].[USA])", "{[Customer].[USA], [Customer].[Mexico]} * "
+                               "{[Promotion].[All Promotions].Children}"},
+    };
+    for (const auto &pair : slicers) {
+        SCOPED_TRACE(pair[1]);
+        std::vector<EngineStatistics> stats;
+        std::vector<std::vector<std::string>> values;
+        for (const char *measure : {"[Measures].[Here]", "[Measures].[Unit Sales]"}) {
+            for (const char *slicer : pair) {
+                MdxEngine engine(s_sample);
+                const CellsetData data =
+                    engine.execute(statement.arg(QLatin1String(measure), QLatin1String(slicer)));
+                ASSERT_EQ(data.cellCount(), 3);
+                stats.push_back(engine.statistics());
+                values.push_back(exactValues(data));
+            }
+        }
+        // The calculated measure reads what the stored one reads, under one member or the set.
+        EXPECT_EQ(values[0], values[2]);
+        EXPECT_EQ(values[1], values[3]);
+        // Under the set it aggregates no more cells than under one member.
+        EXPECT_LE(stats[1].cellsLoaded, stats[0].cellsLoaded);
+        EXPECT_LE(stats[1].cellsLoaded, stats[3].cellsLoaded);
+    }
+}
+
+// A stored measure's cell under a slicer set of stored members is the cell of the set's group,
+// read as a cell under one member is: with its cells aggregated, a statement of 340 000 cells
+// takes about as long under a set of 36 months as under one month. Each form's best of three
+// runs is timed, on the same thread, one after the other.
+TEST_F(NonEmptyJoinTest, AStoredMeasureReadsASlicerSetAsFastAsOneMember)
+{
+    const QString statement = QStringLiteral(
+        "SELECT {[Measures].[Unit Sales]} ON 0, CROSSJOIN([Customer].[Customer].Members, "
+        "[Product].[Category].Members) ON 1 FROM [Sales] WHERE %1");
+    std::vector<qint64> best;
+    std::vector<std::size_t> cells;
+    for (const char *slicer : {"([Time].[2021].[Q1].[January])", "[Time].[Month].Members"}) {
+        EngineOptions options;
+        options.threads = 1;
+        MdxEngine engine(s_sample, options);
+        // The cells aggregated first; each run after it a statement of its own text, which the
+        // results kept do not answer.
+        cells.push_back(engine.execute(statement.arg(QLatin1String(slicer))).cellCount());
+        qint64 fastest = std::numeric_limits<qint64>::max();
+        for (int run = 1; run <= 3; ++run) {
+            QElapsedTimer clock;
+            clock.start();
+            engine.execute(statement.arg(QLatin1String(slicer)) + QString(run, u' '));
+            fastest = std::min(fastest, clock.elapsed());
+        }
+        best.push_back(fastest);
+    }
+    ASSERT_EQ(cells[0], 340000u);
+    ASSERT_EQ(cells[1], cells[0]);
+    EXPECT_LT(best[1], 3 * best[0] + 50)
+        << best[1] << " ms under the set, " << best[0] << " ms under one month";
+}
+
 TEST_F(NonEmptyJoinTest, SumsOfFractionsDoNotDependOnThePathOrTheThreads)
 {
     // Values that are not whole numbers: their sums round differently in different orders.
@@ -728,6 +799,10 @@ TEST_F(NonEmptyJoinTest, ACancelledStatementStopsSoonAndLeavesTheEngineAsItWas)
         "WITH MEMBER [Measures].[Pairs] AS 'Count(Filter(CrossJoin([Customer].[Customer]."
         "Members, [Product].[Category].Members), [Measures].[Unit Sales] > 0))' SELECT "
         "{[Measures].[Pairs]} ON 0, [Time].[Month].Members ON 1 FROM [Sales]",
+        // cells whose formula reads many cells each, from the cache
+        "WITH MEMBER [Measures].[Months] AS 'Sum([Time].[Month].Members, [Measures].[Unit "
+        "Sales])' SELECT {[Measures].[Months]} ON 0, CROSSJOIN([Customer].[Customer].Members, "
+        "[Product].[Category].Members) ON 1 FROM [Sales]",
         // passes over the facts, again and again
         "SELECT {[Measures].[Unit Sales]} ON 0, Generate([Customer].[Customer].Members, "
         "NonEmptyCrossJoin({[Customer].CurrentMember}, [Product].[Product].Members, "
