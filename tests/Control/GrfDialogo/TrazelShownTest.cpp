@@ -4,6 +4,7 @@
 #include "Control/GrfDialogo/frmTrazel.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/ChartTypes.h"
+#include "tests/support/FixtureWork.h"
 #include "tests/support/ScreenTools.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ protected:
     void SetUp() override
     {
         // The program and its def.oc2 in a folder of their own; it is started from another.
+        const testing_support::FixtureWork fixture;
         program = QDir(folder.path()).filePath(QStringLiteral("Trazel"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(TRAZEL_PROGRAM), program));
         def = QDir(folder.path()).filePath(QStringLiteral("def.oc2"));
@@ -73,6 +75,7 @@ protected:
     }
     QByteArray readDef() const
     {
+        const testing_support::FixtureWork fixture;
         QFile file(def);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
