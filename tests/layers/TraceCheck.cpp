@@ -12,7 +12,7 @@
 // O_NONBLOCK (the cube loader checks the kind of file first), so an open for reading passes.
 // Any other open, write or rename of one is checked as above: a cube comes in place only under
 // the layer's temporary name (the download cache) or as the cube maker's own new file
-// (".<name>.cub.<pid>-<8 hex digits>.tmp", never an existing one), renamed over its target.
+// (".<name>.cub.<pid>-<8 hex digits>.tmp"), renamed over its target.
 // One open for writing is Qt's own and writes nothing: its print dialog tries whether the file
 // chosen can be written by opening it to append (O_APPEND, never O_TRUNC), and closes it (and
 // removes it when it made it). Such an open passes, except of a cube file; a byte written
@@ -170,8 +170,8 @@ int main(int argc, char **argv)
         const auto &a = call->arguments;
         const std::string &name = call->name;
         if (name == "execve") {
-            // Threads of one process share its program; a new program is the test's only when
-            // it is the test itself.
+            // Threads of one process share its program; a new program is checked only when it
+            // is the test itself or one of the programs named as started.
             if (!a.empty() && a[0] != program && !started.count(baseName(a[0])))
                 otherProgram.insert(call->pid);
             else
