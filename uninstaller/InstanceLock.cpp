@@ -47,9 +47,17 @@ InstanceLock::InstanceLock(const QString &directory, const QByteArray &productNa
         return;
     const QByteArray path =
         QFile::encodeName(directory) + '/' + productFileName("hvun_", productName, "_mutex.lock");
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Opened without waiting, and taken only when it is a regular file (not a pipe or device
+    // put there under its name).
+    const int fd = ::open(path.constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
     if (fd < 0)
         return;
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         m_busy = errno == EWOULDBLOCK;
         ::close(fd);

@@ -289,5 +289,12 @@ bool PelmoraC02::readView()
     loadChart(grf2d, QStringLiteral(".oc2"));
     loadChart(grf3d, QStringLiteral(".oc3"));
     updFormat();
+    // The view opens with a text past its bound shortened; the user is told which, since the
+    // next save writes it so.
+    if (!view.shortened.isEmpty()) {
+        platform::forms::msgBox(QStringLiteral("readView: ")
+                                    + shortenedTextsMessage(path, view.shortened),
+                                platform::forms::OkOnly | platform::forms::Exclamation);
+    }
     return true;
 }

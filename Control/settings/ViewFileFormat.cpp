@@ -367,6 +367,15 @@ QStringList readList(Reader &r)
 
 namespace {
 
+// A text as the reader keeps it: one past the bound is shortened and listed in `shortened`.
+QString kept(const QString &text, const QString &field, QList<ShortenedText> &shortened)
+{
+    if (text.size() <= platform::runtime::storedTextLimit)
+        return text;
+    shortened.append({field, text.size()});
+    return platform::runtime::boundedCaption(text, platform::runtime::storedTextLimit);
+}
+
 // A text the reader keeps whole; a longer one is refused before anything is written.
 const QString &stored(const QString &text, const char *what)
 {
@@ -380,6 +389,19 @@ const QString &stored(const QString &text, const char *what)
 }
 
 } // namespace
+
+QString shortenedTextsMessage(const QString &path, const QList<ShortenedText> &texts)
+{
+    QStringList lines;
+    for (const ShortenedText &text : texts) {
+        lines << QStringLiteral("The %1 of the view file %2 has %3 characters, more than %4, the "
+                                "most a view keeps: only its first %4 were read.")
+                     .arg(text.field, path)
+                     .arg(text.length)
+                     .arg(platform::runtime::storedTextLimit);
+    }
+    return lines.join(u'\n');
+}
 
 QByteArray viewFileText(const ViewFile &v)
 {
@@ -522,8 +544,8 @@ ViewFile parseViewFile(const QByteArray &bytes)
     v.openParams.OpenWWWDir = r.value();
     v.currentMDX = r.value();
     // The title and the captions go to windows and labels: bounded as they are read, by the
-    // bound their writer keeps to.
-    v.Title = platform::runtime::boundedCaption(r.value(), platform::runtime::storedTextLimit);
+    // bound their writer keeps to; what is shortened is told when the view opens.
+    v.Title = kept(r.value(), QStringLiteral("title"), v.shortened);
     const int numDims = toLong(r.value());
     if (numDims < 0 || numDims > orderDimCapacity)
         fail("Subscript out of range");
@@ -533,8 +555,8 @@ ViewFile parseViewFile(const QByteArray &bytes)
         d.jerarquia = toLong(Reader::valueOf(rec));
         d.jerarquiaSalto = itemLong(rec[1]);
         d.lugar = itemLong(rec[2]);
-        d.nombre =
-            platform::runtime::boundedCaption(rec[3].text, platform::runtime::storedTextLimit);
+        d.nombre = kept(rec[3].text, QStringLiteral("name of dimension %1").arg(i + 1),
+                        v.shortened);
         d.opcionCampo = rec[4].text;
         d.opcionTipo = itemLong(rec[5]);
         d.opcionTipoReg = itemLong(rec[6]);
@@ -550,9 +572,11 @@ ViewFile parseViewFile(const QByteArray &bytes)
         d.ordenCampos = readList(r);
         d.padreLlave = readList(r);
         d.padreTexto = readList(r);
-        for (QString &caption : d.padreTexto)
-            caption =
-                platform::runtime::boundedCaption(caption, platform::runtime::storedTextLimit);
+        for (qsizetype c = 0; c < d.padreTexto.size(); ++c)
+            d.padreTexto[c] =
+                kept(d.padreTexto[c],
+                     QStringLiteral("caption %1 of dimension %2").arg(c + 1).arg(i + 1),
+                     v.shortened);
         v.orderDim << d;
     }
     DisplayFlags &f = v.displayFlags;

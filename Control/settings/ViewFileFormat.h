@@ -41,6 +41,18 @@ enum ViewFontSlot : int { ControlFontSlot = 0, DataFontSlot, SubtotalFontSlot,
                           DataSubtotalFontSlot };
 // clang-format on
 
+// A text of a view file longer than a view keeps (platform::runtime::storedTextLimit): read as
+// its first characters, and told when the view opens.
+struct ShortenedText
+{
+    QString field; // "title", "name of dimension 2", "caption 1 of dimension 2"
+    qsizetype length;
+};
+
+// "The title of the view file <path> has 32769 characters, more than 32768, the most a view
+// keeps: only its first 32768 were read.", a line for each text.
+QString shortenedTextsMessage(const QString &path, const QList<ShortenedText> &texts);
+
 struct ViewFile
 {
     bool FormEnabled = true;
@@ -62,6 +74,8 @@ struct ViewFile
     bool Interactive = true;
     GridFormat gridFormat; // its font slots are not used: see fonts
     ValueFormat valueFormat;
+    // What parseViewFile read shortened; never written.
+    QList<ShortenedText> shortened;
 };
 
 // The file's bytes: UTF-8, 72 lines plus the dimension blocks, each ended by CR LF. A double
@@ -80,7 +94,8 @@ QString decodeViewFileText(const QByteArray &bytes);
 // decimal separator; a ranking value past a Long's range reads as 0 (a ranking that does not
 // run). Throws platform::Error with the runtime's description ("Input past end of file",
 // "Type mismatch", "Overflow", "Subscript out of range", "Bad record length", "Invalid
-// property value") for a file that does not read.
+// property value") for a file that does not read. A text past the bound a view keeps is read as
+// its first characters and listed in `shortened`.
 ViewFile parseViewFile(const QByteArray &bytes);
 
 // The name the original program gave a view's chart format files: everything from the first

@@ -7,15 +7,21 @@
 //   - a file opened for reading: only without waiting (O_NONBLOCK), or a folder (O_DIRECTORY);
 //   - a rename that may replace a file: only from the layer's temporary name; a link: only to or
 //     from one.
-// The cube files (".cub", and the journal and temporary files of their maker) are SQLite's, as
-// the scan of the sources leaves the cube's maker and reader to it: they are not checked here.
+// Cube files (".cub", and SQLite's journal beside one) are judged by how they are opened, not by
+// their names: the engine reads them through SQLite, whose read-only opens cannot ask for
+// O_NONBLOCK (the cube loader checks the kind of file first), so an open for reading passes.
+// Any other open, write or rename of one is checked as above: a cube comes in place only under
+// the layer's temporary name (the download cache) or as the cube maker's own new file
+// (".<name>.cub.<pid>-<8 hex digits>.tmp"), renamed over its target.
 // One open for writing is Qt's own and writes nothing: its print dialog tries whether the file
 // chosen can be written by opening it to append (O_APPEND, never O_TRUNC), and closes it (and
-// removes it when it made it). Such an open passes; a byte written through it would not.
+// removes it when it made it). Such an open passes, except of a cube file; a byte written
+// through it would not.
 // What the tests do themselves to make and check their fixtures stands between two markers,
 // access("/.pelmora-fixture-begin") and access("/.pelmora-fixture-end"), on its thread, and is
-// not checked; nor is anything a process does after it has started another program.
-//   trace_file_access_check ROOT PROGRAM LOG
+// not checked; nor is anything a process does after it has started another program, unless that
+// program's file name is one of the STARTED named: its file access is checked as the test's.
+//   trace_file_access_check ROOT PROGRAM LOG [STARTED...]
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -113,6 +119,19 @@ bool isTemporary(const std::string &path)
     return std::regex_match(baseName(path), name);
 }
 
+bool isCubeFile(const std::string &path)
+{
+    static const std::regex name(R"(^.*\.cub(-journal)?$)");
+    return std::regex_match(baseName(path), name);
+}
+
+// The cube maker's new file and its journal while it is filled (platform/olap/local/CubeOutput).
+bool isCubeMakersFile(const std::string &path)
+{
+    static const std::regex name(R"(^\..+\.cub\.[0-9]+-[0-9a-f]{8}\.tmp(-journal)?$)");
+    return std::regex_match(baseName(path), name);
+}
+
 bool has(const std::string &flags, const char *flag)
 {
     const std::regex word(std::string("(^|[|{ =])") + flag + "($|[|,} ])");
@@ -123,10 +142,11 @@ bool has(const std::string &flags, const char *flag)
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::cerr << "usage: trace_file_access_check ROOT PROGRAM LOG\n";
+    if (argc < 4) {
+        std::cerr << "usage: trace_file_access_check ROOT PROGRAM LOG [STARTED...]\n";
         return 2;
     }
+    const std::set<std::string> started(argv + 4, argv + argc);
     const std::string root = argv[1];
     const std::string program = argv[2];
     std::ifstream log(argv[3]);
@@ -150,9 +170,9 @@ int main(int argc, char **argv)
         const auto &a = call->arguments;
         const std::string &name = call->name;
         if (name == "execve") {
-            // Threads of one process share its program; a new program is the test's only when
-            // it is the test itself.
-            if (!a.empty() && a[0] != program)
+            // Threads of one process share its program; a new program is checked only when it
+            // is the test itself or one of the programs named as started.
+            if (!a.empty() && a[0] != program && !started.count(baseName(a[0])))
                 otherProgram.insert(call->pid);
             else
                 otherProgram.erase(call->pid);
@@ -171,13 +191,9 @@ int main(int argc, char **argv)
         if (inFixture[call->pid] > 0)
             continue;
         std::string why;
-        const auto cubeFile = [](const std::string &path) {
-            const std::string name = baseName(path);
-            return name.find(".cub") != std::string::npos;
-        };
         const auto userFile = [&](const std::string &descriptor) {
             const std::string path = folderOf(descriptor);
-            return under(path) && !isTemporary(path) && !cubeFile(path)
+            return under(path) && !isTemporary(path) && !isCubeMakersFile(path)
                    && !(path.size() > 5 && path.compare(path.size() - 5, 5, ".lock") == 0);
         };
         if (name == "write" || name == "pwrite64" || name == "writev" || name == "pwritev"
@@ -201,7 +217,7 @@ int main(int argc, char **argv)
                 path = resolved(folderOf(a.at(0)), a.at(1), root);
                 flags = a.size() > 2 ? a[2] : "";
             }
-            if (!under(path) || cubeFile(path))
+            if (!under(path))
                 continue;
             ++calls;
             const bool writes = has(flags, "O_WRONLY") || has(flags, "O_RDWR")
@@ -212,11 +228,13 @@ int main(int argc, char **argv)
                     isTemporary(path) && has(flags, "O_CREAT") && has(flags, "O_EXCL");
                 const bool lock = path.size() > 5 && path.compare(path.size() - 5, 5, ".lock") == 0
                                   && has(flags, "O_NONBLOCK") && !has(flags, "O_TRUNC");
-                const bool probe = has(flags, "O_APPEND") && !has(flags, "O_TRUNC");
-                if (!temporary && !lock && !probe)
+                const bool probe =
+                    has(flags, "O_APPEND") && !has(flags, "O_TRUNC") && !isCubeFile(path);
+                if (!temporary && !lock && !probe && !isCubeMakersFile(path))
                     why = "opened for writing in place, not under the files layer's temporary "
                           "name";
-            } else if (!has(flags, "O_NONBLOCK") && !has(flags, "O_DIRECTORY")) {
+            } else if (!has(flags, "O_NONBLOCK") && !has(flags, "O_DIRECTORY")
+                       && !isCubeFile(path) && !isCubeMakersFile(path)) {
                 why = "opened for reading without O_NONBLOCK (a pipe would stop the program)";
             }
         } else if (name == "rename" || name == "renameat" || name == "renameat2") {
@@ -225,11 +243,11 @@ int main(int argc, char **argv)
                 plain ? resolved({}, a.at(0), root) : resolved(folderOf(a.at(0)), a.at(1), root);
             const std::string to =
                 plain ? resolved({}, a.at(1), root) : resolved(folderOf(a.at(2)), a.at(3), root);
-            if (!under(to) || cubeFile(to))
+            if (!under(to))
                 continue;
             ++calls;
             const bool keeps = name == "renameat2" && a.size() > 4 && has(a[4], "RENAME_NOREPLACE");
-            if (!isTemporary(from) && !keeps)
+            if (!isTemporary(from) && !isCubeMakersFile(from) && !keeps)
                 why = "a file renamed over another that is not the files layer's temporary file";
         } else if (name == "link" || name == "linkat") {
             const bool plain = name == "link";

@@ -4,6 +4,7 @@
 #include "Control/GrfDialogo/frmTrazel.h"
 #include "platform/chart/Chart2D.h"
 #include "platform/chart/ChartTypes.h"
+#include "tests/support/FixtureWork.h"
 #include "tests/support/ScreenTools.h"
 #include "tests/support/Timing.h"
 
@@ -45,6 +46,7 @@ protected:
     void SetUp() override
     {
         // The program and its def.oc2 in a folder of their own; it is started from another.
+        const testing_support::FixtureWork fixture;
         program = QDir(folder.path()).filePath(QStringLiteral("Trazel"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(TRAZEL_PROGRAM), program));
         def = QDir(folder.path()).filePath(QStringLiteral("def.oc2"));
@@ -74,6 +76,7 @@ protected:
     }
     QByteArray readDef() const
     {
+        const testing_support::FixtureWork fixture;
         QFile file(def);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }

@@ -358,6 +358,8 @@ TEST_F(HostStartupOnScreen, EveryFileOnTheCommandLineOpensItsView)
     }
 }
 
+// A view whose title is far past what a view keeps opens as fast, with its title shortened and
+// one box saying so.
 TEST_F(HostStartupOnScreen, AViewWithAHugeTitleOpensAsFastAsAnother)
 {
     // A 20 MB title, which no view the program writes holds: put in the file's text.
@@ -379,7 +381,7 @@ TEST_F(HostStartupOnScreen, AViewWithAHugeTitleOpensAsFastAsAnother)
         clock.start();
         const QString main = start({view});
         ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
-        EXPECT_EQ(closeBoxes(1000), 0) << name.toStdString();
+        EXPECT_EQ(closeBoxes(1000), 1) << name.toStdString();
         expectRunningWith(main, true, name);
         EXPECT_LT(clock.elapsed(), 20000) << name.toStdString();
         stop();
