@@ -726,13 +726,15 @@ TEST(UninstallConfinement, WhatStaysIsListedAndOnlyAFileInUseWaitsForTheBoot)
 
 TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
 {
-    // No runtime folder (root through sudo, cron): the temporary folder is everybody's, and a
+    // No runtime folder (a run from cron): the temporary folder is everybody's, and a
     // lock that anybody made there must not stop this user's run.
     FakeProduct product;
     const QString shared = product.path(QStringLiteral("shared-tmp"));
     QDir().mkpath(shared);
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-    const QByteArray held = QFile::encodeName(shared) + "/hvun_Fake%20Product_mutex.lock";
+    const QByteArray name = uninstall_test::ownProductName();
+    const QByteArray lockName = productFileName("hvun_", name, "_mutex.lock");
+    const QByteArray held = QFile::encodeName(shared) + '/' + lockName;
     const int foreign = ::open(held.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_GE(foreign, 0);
     ASSERT_EQ(::flock(foreign, LOCK_EX | LOCK_NB), 0);
@@ -744,7 +746,7 @@ TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
         ASSERT_EQ(::mkdir(ownFolder.constData(), 0777), 0);
         ASSERT_EQ(::chmod(ownFolder.constData(), 0777), 0);
         ASSERT_EQ(::chown(ownFolder.constData(), 65534, 65534), 0);
-        squatterLock = ::open((ownFolder + "/hvun_Fake%20Product_mutex.lock").constData(),
+        squatterLock = ::open((ownFolder + '/' + lockName).constData(),
                               O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         ASSERT_GE(squatterLock, 0);
         ASSERT_EQ(::flock(squatterLock, LOCK_EX | LOCK_NB), 0);
@@ -756,7 +758,9 @@ TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
     qunsetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_CACHE_HOME", QFile::encodeName(product.path(QStringLiteral("cache"))));
     const QString folder = InstanceLock::defaultDirectory();
-    product.install(product.standardContent());
+    UninstallContent content = product.standardContent();
+    content.productName = name.constData();
+    product.install(content);
     RunSettings settings = product.settings();
     settings.lockDirectory.clear();
     const int exitCode = runUninstaller({QStringLiteral("/SILENT")}, settings);
@@ -768,8 +772,10 @@ TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
 
     EXPECT_EQ(exitCode, 1);
     EXPECT_FALSE(product.exists(QStringLiteral("opt/fake/readme")));
-    EXPECT_EQ(folder,
-              squatted ? product.path(QStringLiteral("cache")) : QString::fromLocal8Bit(ownFolder));
+    // Root takes none of these folders from the environment: its own runtime folder.
+    EXPECT_EQ(folder.toStdString(),
+              (squatted ? InstanceLock::rootRuntimeFolder() : QString::fromLocal8Bit(ownFolder))
+                  .toStdString());
     struct stat info;
     ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_EQ(info.st_uid, ::geteuid());
@@ -778,19 +784,38 @@ TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
 
 TEST(UninstallConfinement, NoLockInATemporaryFolderOfAnotherUser)
 {
-    // Root with a user's $TMPDIR kept: that user could turn the lock's folder elsewhere, so the
-    // lock goes to this user's own cache instead.
+    // Root with a user's environment kept (sudo -E): the user's temporary folder could be turned
+    // elsewhere, and a runtime or cache folder that it names is not root's, even when root owns
+    // it. The lock goes to root's own runtime folder.
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give a folder to another user";
     FakeProduct product;
     const QString foreign = product.path(QStringLiteral("their-tmp"));
     QDir().mkpath(foreign);
     ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
-    const QString cache = product.path(QStringLiteral("cache"));
-    const EnvironmentGuard temporary("TMPDIR", QFile::encodeName(foreign));
-    const EnvironmentGuard runtime("XDG_RUNTIME_DIR", QByteArray());
-    const EnvironmentGuard caches("XDG_CACHE_HOME", QFile::encodeName(cache));
-    EXPECT_EQ(InstanceLock::defaultDirectory().toStdString(), cache.toStdString());
+    const QString named = product.path(QStringLiteral("named-runtime"));
+    QDir().mkpath(named);
+    ASSERT_EQ(::chmod(QFile::encodeName(named).constData(), 0700), 0);
+    const QString own = InstanceLock::rootRuntimeFolder();
+    ASSERT_FALSE(own.isEmpty());
+    EXPECT_FALSE(own.startsWith(product.path(QString())));
+    const struct
+    {
+        const char *variable;
+        QString value;
+    } rows[] = {
+        {"TMPDIR", foreign},
+        {"XDG_RUNTIME_DIR", named},
+        {"XDG_CACHE_HOME", product.path(QStringLiteral("cache"))},
+    };
+    for (const auto &row : rows) {
+        const EnvironmentGuard temporary("TMPDIR", QByteArray());
+        const EnvironmentGuard runtime("XDG_RUNTIME_DIR", QByteArray());
+        const EnvironmentGuard caches("XDG_CACHE_HOME", QByteArray());
+        const EnvironmentGuard set(row.variable, QFile::encodeName(row.value));
+        EXPECT_EQ(InstanceLock::defaultDirectory().toStdString(), own.toStdString())
+            << row.variable;
+    }
 }
 
 namespace {
@@ -801,14 +826,14 @@ const char *const namespaceFolder = "UNINSTALL_TEST_NAMESPACE";
 
 TEST(UninstallConfinement, HomesFromTheUserDatabaseAndOtherMountsInANamespace)
 {
-    // A user whose home lies where products go, a bind mount of this user's home and of /etc
-    // into a products folder, and a file system mounted inside the product's root.
+    // A user whose home lies where products go, a bind mount of this user's home, of /etc and
+    // of /etc/ssh into a products folder, and a file system mounted inside the product's root.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QByteArray top = QFile::encodeName(folder.path());
     QDir made(folder.path());
     for (const char *each : {"srv/someone/.ssh", "srv/someone/apps/fake", "home", "opt/bound",
-                             "opt/etc-bind", "opt/fake/mnt", "opt/fake/bound", "elsewhere"})
+                             "opt/etc-bind", "opt/ssh-bind", "opt/fake/mnt", "opt/fake/bound", "elsewhere"})
         ASSERT_TRUE(made.mkpath(QString::fromLatin1(each)));
     QFile passwd(QStringLiteral("/etc/passwd"));
     ASSERT_TRUE(passwd.open(QIODevice::ReadOnly));
@@ -833,6 +858,7 @@ TEST(UninstallConfinement, HomesFromTheUserDatabaseAndOtherMountsInANamespace)
                                             {{top + "/passwd", "/etc/passwd"},
                                              {top + "/home", top + "/opt/bound"},
                                              {"/etc", top + "/opt/etc-bind"},
+                                             {"/etc/ssh", top + "/opt/ssh-bind"},
                                              {top + "/elsewhere", top + "/opt/fake/bound"}},
                                             {top + "/opt/fake/mnt"}, environment);
     if (status == 77)
@@ -853,6 +879,10 @@ TEST(UninstallConfinement, InsideTheNamespace)
     const auto at = [&top](const char *relative) {
         return top + QLatin1Char('/') + QString::fromLatin1(relative);
     };
+    // Nothing here may ever change the system's folder.
+    ASSERT_EQ(::mount(nullptr, QFile::encodeName(at("opt/ssh-bind")).constData(), nullptr,
+                      MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr),
+              0);
     FakeProduct product;
     UninstallContent content = product.standardContent();
     content.files.push_back(ByteString(QFile::encodeName(at("srv/someone/.ssh/authorized_keys"))));
@@ -868,6 +898,9 @@ TEST(UninstallConfinement, InsideTheNamespace)
                           {at("opt/bound"), false},    // this user's home by another path
                           {at("opt/etc-bind"), false}, // /etc by another path
                           {at("opt/etc-bind/ssh"), false},
+                          // Below a bind of a folder of the system: judged by where it lies
+                          // in its file system, /etc/ssh/ssh_config.d.
+                          {at("opt/ssh-bind/ssh_config.d"), false},
                       });
     EXPECT_TRUE(QFileInfo::exists(at("srv/someone/.ssh/authorized_keys")));
     EXPECT_TRUE(QFileInfo::exists(at("opt/bound/precious")));

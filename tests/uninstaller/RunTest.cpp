@@ -426,7 +426,9 @@ TEST(UninstallRun, ClosedDuringTheStepsItEndsAfterThem)
 TEST(UninstallRun, TheProgramRunsSilentlyOnItsOwnCopy)
 {
     FakeProduct product;
-    product.install(product.standardContent());
+    UninstallContent content = product.standardContent();
+    content.productName = uninstall_test::ownProductName().constData();
+    product.install(content);
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PELMORA_REGISTRY"),
@@ -452,7 +454,9 @@ TEST(UninstallRun, RunByRootTheProgramReadsNoneOfAUsersConfiguration)
     if (::geteuid() != 0)
         GTEST_SKIP() << "the environment is left as it is for anybody but root";
     FakeProduct product;
-    product.install(product.standardContent());
+    UninstallContent content = product.standardContent();
+    content.productName = uninstall_test::ownProductName().constData();
+    product.install(content);
     const QString theirs = product.path(QStringLiteral("their-home"));
     ASSERT_TRUE(QDir().mkpath(theirs + QStringLiteral("/fontconfig")));
     const QByteArray pipe = QFile::encodeName(theirs + QStringLiteral("/fontconfig/fonts.conf"));

@@ -31,6 +31,11 @@ const QString sharedKey =
     QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs");
 }
 
+QByteArray ownProductName()
+{
+    return "Fake Product " + QByteArray::number(QCoreApplication::applicationPid());
+}
+
 FakeProduct::FakeProduct(const QString &program)
     : m_registry(m_dir.filePath(QStringLiteral("registry"))), m_program(program)
 {
