@@ -72,7 +72,6 @@ enum class Outcome {
     Restored, // the backup copy is back in place and gone
     Refused,  // the information is refused whole: nothing removed, exit code 0
     Stopped,  // the run stops unread: nothing removed, exit code 2, the file named
-    ReadOrStopped,
 };
 
 struct Cell
@@ -201,7 +200,7 @@ const std::vector<Cell> cells = {
     {Role::Store, K::OpenFolder, O::Stopped, O::Stopped},
     {Role::Store, K::PastBound, O::Stopped, O::Stopped},
     {Role::Store, K::Corrupt, O::Stopped, O::Stopped},
-    {Role::Store, K::ManyCounts, O::ReadOrStopped, O::ReadOrStopped},
+    {Role::Store, K::ManyCounts, O::Removed, O::Removed}, // read whole, within the bound
 };
 
 // One cell made ready: the product, the path whose fate is checked and the one that the
@@ -726,7 +725,6 @@ TEST(UninstallMatrix, InsideTheNamespace)
                   cell.role == Role::Shared && cell.kind == K::Regular)
             << name;
         const bool readmeGone = !product.exists(QStringLiteral("opt/fake/readme"));
-        Outcome got = Outcome::ReadOrStopped;
         switch (expected) {
         case Outcome::Removed:
             EXPECT_EQ(seen.exitCode, 1) << name;
@@ -772,21 +770,6 @@ TEST(UninstallMatrix, InsideTheNamespace)
             if (cell.role == Role::Store) {
                 EXPECT_TRUE(seen.details.contains(listed)) << name << seen.details.toStdString();
             }
-            break;
-        case Outcome::ReadOrStopped:
-            // Read whole, or told and not reported as complete.
-            if (seen.exitCode == 1) {
-                EXPECT_TRUE(readmeGone) << name;
-                got = Outcome::Removed;
-            } else {
-                EXPECT_EQ(seen.exitCode, 2) << name;
-                EXPECT_FALSE(readmeGone) << name;
-                EXPECT_TRUE(seen.details.contains(listed)) << name;
-                EXPECT_FALSE(seen.result.startsWith(QStringLiteral("Uninstallation complete.")))
-                    << name;
-                got = Outcome::Stopped;
-            }
-            std::printf("%s: %s\n", name.c_str(), got == Outcome::Removed ? "read" : "told");
             break;
         }
     }
