@@ -25,6 +25,11 @@ inline const QString sharedLib = QStringLiteral("opt/fake/lib/libshared.so");
 // lock folder takes this name.
 QByteArray ownProductName();
 
+// The text of the picture `file`, read by OCR (tesseract) and simplified; null when tesseract
+// cannot be started here. One thread: on a loaded machine the OCR's spinning threads take many
+// times longer.
+QString readPictureText(const QString &file);
+
 // A file system whose removals fail for chosen paths.
 class FailingFileSystem : public uninstaller::FileSystem
 {

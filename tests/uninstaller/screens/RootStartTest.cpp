@@ -57,16 +57,8 @@ QString readWindow(const QString &window)
     const QString picture = QDir::temp().filePath(
         QStringLiteral("hvun-root-start-%1.png").arg(QCoreApplication::applicationPid()));
     QString read;
-    if (testing_support::takeWindowPicture(window, picture)) {
-        // One thread: on a loaded machine the OCR's spinning threads take many times longer.
-        QProcess ocr;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-        ocr.setProcessEnvironment(environment);
-        ocr.start(QStringLiteral("tesseract"), {picture, QStringLiteral("stdout")});
-        if (ocr.waitForFinished(60000) && ocr.exitCode() == 0)
-            read = QString::fromUtf8(ocr.readAllStandardOutput()).simplified();
-    }
+    if (testing_support::takeWindowPicture(window, picture))
+        read = uninstall_test::readPictureText(picture);
     QFile::remove(picture);
     return read;
 }

@@ -375,14 +375,10 @@ TEST(ShownDialogs, TheTitleLineKeepsItsWholeLineForAnyProductName)
                         .toImage()
                         .scaled(label->size() * 4, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                         .save(picture));
-        QProcess ocr;
-        ocr.start(QStringLiteral("tesseract"), {picture, QStringLiteral("stdout")});
-        if (!ocr.waitForFinished(30000) || ocr.exitCode() != 0) {
-            QFile::remove(picture);
-            GTEST_SKIP() << "tesseract cannot be run here";
-        }
-        const QString read = QString::fromUtf8(ocr.readAllStandardOutput()).simplified();
+        const QString read = uninstall_test::readPictureText(picture);
         QFile::remove(picture);
+        if (read.isNull())
+            GTEST_SKIP() << "tesseract cannot be run here";
         EXPECT_TRUE(read.contains(QStringLiteral("your system"))) << read.toStdString();
         EXPECT_TRUE(read.startsWith(QStringLiteral("Removing"))) << read.toStdString();
     }
