@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sched.h>
@@ -989,5 +991,80 @@ TEST(UninstallConfinement, JudgedInTheEnvironment)
               qgetenv("UNINSTALL_TEST_ACCEPTED") == "1")
         << root.constData();
     QFile ran(own + QStringLiteral("/ran"));
+    EXPECT_TRUE(ran.open(QIODevice::WriteOnly));
+}
+
+namespace {
+
+const char *const runtimeMark = "UNINSTALL_TEST_RUNTIME_MARK";
+
+} // namespace
+
+TEST(UninstallConfinement, RootsOwnRuntimeFolderInANamespace)
+{
+    // Root's lock folder by the system's fixed places, with /tmp, /run/user and root's home
+    // made afresh in a mount namespace of its own.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "root's own folders are judged only for root";
+    const passwd *root = ::getpwuid(0);
+    ASSERT_TRUE(root && root->pw_dir && root->pw_dir[0] == '/');
+    const QString mark = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("runtime-ran-%1")
+                                           .arg(QCoreApplication::applicationPid()));
+    QFile::remove(mark);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(runtimeMark), mark);
+    const int status = uninstall_test::runInMountNamespace(
+        "UninstallConfinement.RootsOwnRuntimeFolderInside", {},
+        {"/tmp", "/run/user", QByteArray(root->pw_dir)}, environment);
+    if (status == 77)
+        GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_EQ(status, 0) << "the test inside the namespace failed: see its output above";
+    EXPECT_TRUE(QFile::remove(mark)) << "it did not run";
+}
+
+// Run by the test above inside its namespace; skipped anywhere else.
+TEST(UninstallConfinement, RootsOwnRuntimeFolderInside)
+{
+    const QString mark = qEnvironmentVariable(runtimeMark);
+    if (mark.isEmpty())
+        GTEST_SKIP() << "runs only inside the mount namespace that the test above makes";
+    const QString home = QFile::decodeName(::getpwuid(0)->pw_dir);
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+    const QString cache = home + QStringLiteral("/.cache");
+    const QByteArray own = "/tmp/hvun-0";
+    struct Case
+    {
+        const char *what;
+        std::function<void()> make;
+        QString folder;
+    };
+    const std::vector<Case> cases = {
+        {"the system's runtime folder",
+         [] { ASSERT_EQ(::mkdir("/run/user/0", 0700), 0); }, QStringLiteral("/run/user/0")},
+        {"one that others may write to", [] { ASSERT_EQ(::chmod("/run/user/0", 0777), 0); },
+         QStringLiteral("/tmp/hvun-0")},
+        {"none: the temporary folder", [] { ASSERT_EQ(::rmdir("/run/user/0"), 0); },
+         QStringLiteral("/tmp/hvun-0")},
+        {"the temporary one made by somebody else",
+         [&] { ASSERT_EQ(::chown(own.constData(), 4343, 4343), 0); }, cache},
+        {"the temporary one in a folder others can change",
+         [&] {
+             ASSERT_EQ(::chown(own.constData(), 0, 0), 0);
+             ASSERT_EQ(::chmod("/tmp", 0777), 0);
+             ASSERT_EQ(::chown("/tmp", 4343, 4343), 0);
+         },
+         cache},
+    };
+    for (const Case &c : cases) {
+        c.make();
+        EXPECT_EQ(InstanceLock::rootRuntimeFolder().toStdString(), c.folder.toStdString())
+            << c.what;
+        // What the run uses, whatever the environment names.
+        const EnvironmentGuard runtime("XDG_RUNTIME_DIR", QFile::encodeName(home));
+        EXPECT_EQ(InstanceLock::defaultDirectory().toStdString(), c.folder.toStdString())
+            << c.what;
+    }
+    QFile ran(mark);
     EXPECT_TRUE(ran.open(QIODevice::WriteOnly));
 }
