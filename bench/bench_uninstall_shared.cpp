@@ -79,8 +79,7 @@ void sharedFilesStep(benchmark::State &state)
         // Every count is read whole, within the store's bound: a run that stops unread here
         // (exit code 2) reads less than the program itself writes.
         if (exitCode != 1 || left != lines / 2) {
-            std::fprintf(stderr, "%d lines: exit code %d, %d counts left\n", lines, exitCode,
-                         left);
+            std::fprintf(stderr, "%d lines: exit code %d, %d counts left\n", lines, exitCode, left);
             state.SkipWithError(exitCode == 2
                                     ? "the store of the counts could not be read whole"
                                     : "the run did not remove the files of count 1 and their "

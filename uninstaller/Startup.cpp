@@ -44,12 +44,19 @@ const char *const droppedVariables[] = {
 // The toolkit's variables that name no file (switches, scales, names of plugins that are looked
 // for only in the system's plugin folder): every other QT_ variable is dropped (QT_PLUGIN_PATH,
 // QT_LOGGING_CONF, QT_QPA_FONTDIR, QT_XKB_CONFIG_ROOT, the input device and frame buffer ones).
-const char *const keptToolkitVariables[] = {
-    "QT_QPA_PLATFORM",       "QT_STYLE_OVERRIDE",           "QT_IM_MODULE",
-    "QT_SCALE_FACTOR",       "QT_SCREEN_SCALE_FACTORS",     "QT_ENABLE_HIGHDPI_SCALING",
-    "QT_FONT_DPI",           "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_AUTO_SCREEN_SCALE_FACTOR",
-    "QT_ACCESSIBILITY",      "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_LOGGING_RULES",
-    "QT_XCB_GL_INTEGRATION"};
+const char *const keptToolkitVariables[] = {"QT_QPA_PLATFORM",
+                                            "QT_STYLE_OVERRIDE",
+                                            "QT_IM_MODULE",
+                                            "QT_SCALE_FACTOR",
+                                            "QT_SCREEN_SCALE_FACTORS",
+                                            "QT_ENABLE_HIGHDPI_SCALING",
+                                            "QT_FONT_DPI",
+                                            "QT_SCALE_FACTOR_ROUNDING_POLICY",
+                                            "QT_AUTO_SCREEN_SCALE_FACTOR",
+                                            "QT_ACCESSIBILITY",
+                                            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON",
+                                            "QT_LOGGING_RULES",
+                                            "QT_XCB_GL_INTEGRATION"};
 
 // Whether `value` names a file by a path of its own rather than a name looked up in the
 // system's folders: absolute, or stepping out with "..".

@@ -748,8 +748,8 @@ TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
         ASSERT_EQ(::mkdir(ownFolder.constData(), 0777), 0);
         ASSERT_EQ(::chmod(ownFolder.constData(), 0777), 0);
         ASSERT_EQ(::chown(ownFolder.constData(), 65534, 65534), 0);
-        squatterLock = ::open((ownFolder + '/' + lockName).constData(),
-                              O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        squatterLock =
+            ::open((ownFolder + '/' + lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         ASSERT_GE(squatterLock, 0);
         ASSERT_EQ(::flock(squatterLock, LOCK_EX | LOCK_NB), 0);
     }
@@ -834,8 +834,9 @@ TEST(UninstallConfinement, HomesFromTheUserDatabaseAndOtherMountsInANamespace)
     ASSERT_TRUE(folder.isValid());
     const QByteArray top = QFile::encodeName(folder.path());
     QDir made(folder.path());
-    for (const char *each : {"srv/someone/.ssh", "srv/someone/apps/fake", "home", "opt/bound",
-                             "opt/etc-bind", "opt/ssh-bind", "opt/fake/mnt", "opt/fake/bound", "elsewhere"})
+    for (const char *each :
+         {"srv/someone/.ssh", "srv/someone/apps/fake", "home", "opt/bound", "opt/etc-bind",
+          "opt/ssh-bind", "opt/fake/mnt", "opt/fake/bound", "elsewhere"})
         ASSERT_TRUE(made.mkpath(QString::fromLatin1(each)));
     QFile passwd(QStringLiteral("/etc/passwd"));
     ASSERT_TRUE(passwd.open(QIODevice::ReadOnly));
@@ -1008,9 +1009,9 @@ TEST(UninstallConfinement, RootsOwnRuntimeFolderInANamespace)
         GTEST_SKIP() << "root's own folders are judged only for root";
     const passwd *root = ::getpwuid(0);
     ASSERT_TRUE(root && root->pw_dir && root->pw_dir[0] == '/');
-    const QString mark = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("runtime-ran-%1")
-                                           .arg(QCoreApplication::applicationPid()));
+    const QString mark =
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral("runtime-ran-%1").arg(QCoreApplication::applicationPid()));
     QFile::remove(mark);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(runtimeMark), mark);
@@ -1040,8 +1041,8 @@ TEST(UninstallConfinement, RootsOwnRuntimeFolderInside)
         QString folder;
     };
     const std::vector<Case> cases = {
-        {"the system's runtime folder",
-         [] { ASSERT_EQ(::mkdir("/run/user/0", 0700), 0); }, QStringLiteral("/run/user/0")},
+        {"the system's runtime folder", [] { ASSERT_EQ(::mkdir("/run/user/0", 0700), 0); },
+         QStringLiteral("/run/user/0")},
         {"one that others may write to", [] { ASSERT_EQ(::chmod("/run/user/0", 0777), 0); },
          QStringLiteral("/tmp/hvun-0")},
         {"none: the temporary folder", [] { ASSERT_EQ(::rmdir("/run/user/0"), 0); },
@@ -1062,8 +1063,7 @@ TEST(UninstallConfinement, RootsOwnRuntimeFolderInside)
             << c.what;
         // What the run uses, whatever the environment names.
         const EnvironmentGuard runtime("XDG_RUNTIME_DIR", QFile::encodeName(home));
-        EXPECT_EQ(InstanceLock::defaultDirectory().toStdString(), c.folder.toStdString())
-            << c.what;
+        EXPECT_EQ(InstanceLock::defaultDirectory().toStdString(), c.folder.toStdString()) << c.what;
     }
     QFile ran(mark);
     EXPECT_TRUE(ran.open(QIODevice::WriteOnly));

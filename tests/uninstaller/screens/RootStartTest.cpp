@@ -74,8 +74,8 @@ struct Start
 };
 
 // Starts the program and waits until its question reads on the screen or it ends, for at most
-// 30 s of the program's own time. `whileShown` runs while the question is up; the run is then
-// stopped unanswered.
+// 60 s of the program's own time (a sanitized build on a loaded machine starts slowly).
+// `whileShown` runs while the question is up; the run is then stopped unanswered.
 Start start(uninstall_test::FakeProduct &product, const QProcessEnvironment &environment,
             const std::function<void()> &whileShown)
 {
@@ -86,7 +86,7 @@ Start start(uninstall_test::FakeProduct &product, const QProcessEnvironment &env
     if (!run.waitForStarted(10000))
         return seen;
     QString window;
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() && window.isEmpty()) {
         if (run.waitForFinished(100) || run.state() == QProcess::NotRunning) {
             seen.ended = true;
@@ -154,15 +154,14 @@ TEST(UninstallRootStart, NothingTheEnvironmentNamesHoldsTheWindow)
         {"TZ", pipes("TZ", {"zone"}, ":@/zone")},
         {"XCURSOR_PATH",
          pipes("XCURSOR_PATH", {"default/index.theme", "default/cursors/left_ptr"}, "@")},
-        {"XCURSOR_THEME", pipes("XCURSOR_THEME", {"index.theme", "cursors/left_ptr"},
-                                "../../../../../../../..@")},
+        {"XCURSOR_THEME",
+         pipes("XCURSOR_THEME", {"index.theme", "cursors/left_ptr"}, "../../../../../../../..@")},
         {"XLOCALEDIR", pipes("XLOCALEDIR", {"locale.alias", "locale.dir"}, "@")},
-        {"LOCPATH",
-         pipes("LOCPATH",
-               {"de_DE.UTF-8/LC_IDENTIFICATION", "de_DE.utf8/LC_IDENTIFICATION",
-                "de_DE/LC_IDENTIFICATION", "de.UTF-8/LC_IDENTIFICATION",
-                "de.utf8/LC_IDENTIFICATION", "de/LC_IDENTIFICATION"},
-               "@")},
+        {"LOCPATH", pipes("LOCPATH",
+                          {"de_DE.UTF-8/LC_IDENTIFICATION", "de_DE.utf8/LC_IDENTIFICATION",
+                           "de_DE/LC_IDENTIFICATION", "de.UTF-8/LC_IDENTIFICATION",
+                           "de.utf8/LC_IDENTIFICATION", "de/LC_IDENTIFICATION"},
+                          "@")},
         {"SESSION_MANAGER and ICEAUTHORITY",
          [&](const QString &folder, QProcessEnvironment &environment) {
              pipes("ICEAUTHORITY", {"ICEauthority"}, "@/ICEauthority")(folder, environment);
@@ -198,9 +197,9 @@ TEST(UninstallRootStart, NothingTheEnvironmentNamesHoldsTheWindow)
             EXPECT_TRUE(seen.errors.contains(QStringLiteral("cannot show its window")))
                 << seen.errors.toStdString();
         } else {
-            EXPECT_TRUE(seen.questionShown) << "ended: " << seen.ended << ", read: "
-                                            << seen.question.toStdString() << "\n"
-                                            << seen.errors.toStdString();
+            EXPECT_TRUE(seen.questionShown)
+                << "ended: " << seen.ended << ", read: " << seen.question.toStdString() << "\n"
+                << seen.errors.toStdString();
         }
         // The file that was not read is named, whichever way the run went.
         if (c.mayEnd) {
@@ -244,8 +243,7 @@ TEST(UninstallRootStart, NothingInARuntimeFolderThatOnlyTheEnvironmentNames)
         bool lockedInOwn = false;
         const Start seen =
             start(product, environment, [&] { lockedInOwn = QFileInfo::exists(lock); });
-        EXPECT_TRUE(seen.questionShown)
-            << seen.question.toStdString() << seen.errors.toStdString();
+        EXPECT_TRUE(seen.questionShown) << seen.question.toStdString() << seen.errors.toStdString();
         EXPECT_TRUE(lockedInOwn) << lock.toStdString();
         EXPECT_EQ(QFileInfo::exists(named), exists);
         EXPECT_EQ(QDir(named).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
