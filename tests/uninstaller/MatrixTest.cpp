@@ -302,17 +302,17 @@ bool makeOthers(const QString &path, Kind kind, QString &why)
     return true;
 }
 
-// The kind of object made for `kind`: another user's file and a file in an open folder are
-// regular files, given away afterwards; an object outside the roots is a FIFO.
+// The kind of object made for `kind`: another user's file, a file in an open folder and an
+// object outside the roots are regular files (the first two given away afterwards); outside the
+// roots, one that a restore would replace if it were looked at before it is judged.
 Kind basicKind(Kind kind)
 {
     switch (kind) {
     case K::Theirs:
     case K::OpenFolder:
     case K::Package:
-        return K::Regular;
     case K::Outside:
-        return K::Fifo;
+        return K::Regular;
     default:
         return kind;
     }
@@ -547,7 +547,9 @@ Prepared prepare(const Cell &cell, QList<QByteArray> &packageLists)
             for (int i = 0; i < 100000; ++i)
                 counts.append(
                     {at(QStringLiteral("opt/fake/lib/lib%1.so").arg(i)), QStringLiteral("2")});
-            product.store().changeValues(reg::Root::LocalMachine, sharedKey, counts);
+            // As the program writes them: within what the store may hold.
+            if (!product.store().changeValues(reg::Root::LocalMachine, sharedKey, counts))
+                ADD_FAILURE() << "the store of 100 000 counts cannot be written";
         } else if (kind == K::PastBound) {
             QFile file(store);
             file.open(QIODevice::ReadWrite);
@@ -729,6 +731,12 @@ TEST(UninstallMatrix, InsideTheNamespace)
         case Outcome::Removed:
             EXPECT_EQ(seen.exitCode, 1) << name;
             EXPECT_FALSE(there(object)) << name << seen.details.toStdString();
+            // Every other program's count was read and is kept, beside the product's own.
+            if (cell.kind == K::ManyCounts) {
+                EXPECT_EQ(product.store().valueNames(reg::Root::LocalMachine, sharedKey).size(),
+                          100001)
+                    << name;
+            }
             // A library that was not loaded is named as not unregistered.
             if (cell.role == Role::Shared && cell.kind != K::Regular) {
                 EXPECT_TRUE(seen.details.contains(QStringLiteral("Not loaded or run, as someone "
