@@ -2,8 +2,8 @@
 // lists N shared files, every one registered with a count (half of them shared by another
 // program: the count goes down; half only by this product: file and count go). Each repetition
 // sets the product up afresh and times the whole run. A run of 4 000 lines over the bound below
-// is an error: the step must not read and write the store per line. A store too large to be
-// read must end the run unread, with exit code 2, and nothing removed.
+// is an error: the step must not read and write the store per line. The store of 100 000 counts
+// must be read whole: a run that stops unread is an error.
 // Run by hand: build/bench/bench_uninstall_shared
 #include "platform/registry/Store.h"
 #include "uninstaller/InfoWriter.h"
@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -70,7 +69,6 @@ void sharedFilesStep(benchmark::State &state)
         state.PauseTiming();
         QTemporaryDir dir;
         const uninstaller::RunSettings settings = makeProduct(dir, lines);
-        const qint64 storeSize = QFileInfo(settings.store.filePath(reg::Root::LocalMachine)).size();
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
@@ -78,19 +76,14 @@ void sharedFilesStep(benchmark::State &state)
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.PauseTiming();
         const int left = int(settings.store.valueNames(reg::Root::LocalMachine, sharedKey).size());
-        // A store past what the settings store may hold is told and ends the run before
-        // anything is removed: never passed over as if it held nothing.
-        const QString storeFile = settings.store.filePath(reg::Root::LocalMachine);
-        const bool told =
-            exitCode == 2 && QFileInfo(storeFile).size() == storeSize
-            && QFileInfo::exists(dir.filePath(QStringLiteral("opt/fake/lib/lib0.so")))
-            && QFileInfo::exists(dir.filePath(QStringLiteral("opt/fake/lib/lib1.so")));
-        if (told) {
-            std::fprintf(stderr, "%d lines: the store could not be read, and the run said so\n",
-                         lines);
-        } else if (exitCode != 1 || left != lines / 2) {
-            std::fprintf(stderr, "exit code %d, %d counts left\n", exitCode, left);
-            state.SkipWithError("the run did not remove the files of count 1 and their counts");
+        // Every count is read whole, within the store's bound: a run that stops unread here
+        // (exit code 2) reads less than the program itself writes.
+        if (exitCode != 1 || left != lines / 2) {
+            std::fprintf(stderr, "%d lines: exit code %d, %d counts left\n", lines, exitCode, left);
+            state.SkipWithError(exitCode == 2
+                                    ? "the store of the counts could not be read whole"
+                                    : "the run did not remove the files of count 1 and their "
+                                      "counts");
             break;
         }
         if (lines <= 4000 && seconds > boundSeconds) {

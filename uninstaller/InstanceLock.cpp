@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,12 +73,29 @@ InstanceLock::~InstanceLock()
         ::close(m_fd);
 }
 
+QString InstanceLock::rootRuntimeFolder()
+{
+    const QString runtime = QStringLiteral("/run/user/0");
+    if (isPrivateFolder(runtime))
+        return runtime;
+    const QString own = privateFolder(QStringLiteral("/tmp/hvun-0"));
+    if (!own.isEmpty())
+        return own;
+    const passwd *root = ::getpwuid(0);
+    if (!root || !root->pw_dir || root->pw_dir[0] != '/')
+        return QString();
+    const QString home = QFile::decodeName(root->pw_dir);
+    return privateFolder(QDir::cleanPath(home + QStringLiteral("/.cache")));
+}
+
 QString InstanceLock::defaultDirectory()
 {
+    if (::geteuid() == 0)
+        return rootRuntimeFolder();
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (isPrivateFolder(runtime))
         return runtime;
-    // Without one (root through sudo, cron), a folder of this user's own in the temporary
+    // Without one (a run from cron), a folder of this user's own in the temporary
     // folder; one that somebody else made first is not used.
     const QString own =
         privateFolder(QDir::tempPath() + QStringLiteral("/hvun-") + QString::number(::geteuid()));

@@ -19,8 +19,13 @@ public:
     // A folder that only the running user can write to, so that nobody else can hold the lock:
     // $XDG_RUNTIME_DIR, else "hvun-<uid>" in the temporary folder (made 0700), else the user's
     // cache folder, each only when it is a real folder of this user that nobody else may write
-    // to; empty when none is.
+    // to; empty when none is. For root, rootRuntimeFolder(), whatever the environment says.
     static QString defaultDirectory();
+    // Root's own runtime folder by the system's fixed places, never the environment's (a user's
+    // kept by sudo -E names the user's): /run/user/0, else /tmp/hvun-0 (made 0700), else the
+    // cache folder in root's home from the user database, each only when it is private as
+    // above; empty when none is.
+    static QString rootRuntimeFolder();
 
     // False when another run holds the lock. A lock file that cannot be made (or no folder)
     // stops nothing.

@@ -27,7 +27,8 @@ struct RunSettings
 
 // The whole run; `arguments` are those after the program's own path. Answers the exit code:
 // 0 when it ends before removing anything, 1 after the steps, 2 when the information or a
-// settings store that the steps need cannot be read (nothing has been removed then).
+// settings store that the steps need cannot be read (nothing has been removed then; the program
+// ends with 2 as well when it cannot show its window).
 int runUninstaller(const QStringList &arguments, const RunSettings &settings);
 
 // Whether one of the arguments is `name`, compared without regard to case.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcessEnvironment>
 #include <QTemporaryFile>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sched.h>
@@ -726,13 +728,15 @@ TEST(UninstallConfinement, WhatStaysIsListedAndOnlyAFileInUseWaitsForTheBoot)
 
 TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
 {
-    // No runtime folder (root through sudo, cron): the temporary folder is everybody's, and a
+    // No runtime folder (a run from cron): the temporary folder is everybody's, and a
     // lock that anybody made there must not stop this user's run.
     FakeProduct product;
     const QString shared = product.path(QStringLiteral("shared-tmp"));
     QDir().mkpath(shared);
     ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-    const QByteArray held = QFile::encodeName(shared) + "/hvun_Fake%20Product_mutex.lock";
+    const QByteArray name = uninstall_test::ownProductName();
+    const QByteArray lockName = productFileName("hvun_", name, "_mutex.lock");
+    const QByteArray held = QFile::encodeName(shared) + '/' + lockName;
     const int foreign = ::open(held.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_GE(foreign, 0);
     ASSERT_EQ(::flock(foreign, LOCK_EX | LOCK_NB), 0);
@@ -744,8 +748,8 @@ TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
         ASSERT_EQ(::mkdir(ownFolder.constData(), 0777), 0);
         ASSERT_EQ(::chmod(ownFolder.constData(), 0777), 0);
         ASSERT_EQ(::chown(ownFolder.constData(), 65534, 65534), 0);
-        squatterLock = ::open((ownFolder + "/hvun_Fake%20Product_mutex.lock").constData(),
-                              O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        squatterLock =
+            ::open((ownFolder + '/' + lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         ASSERT_GE(squatterLock, 0);
         ASSERT_EQ(::flock(squatterLock, LOCK_EX | LOCK_NB), 0);
     }
@@ -756,7 +760,9 @@ TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
     qunsetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_CACHE_HOME", QFile::encodeName(product.path(QStringLiteral("cache"))));
     const QString folder = InstanceLock::defaultDirectory();
-    product.install(product.standardContent());
+    UninstallContent content = product.standardContent();
+    content.productName = name.constData();
+    product.install(content);
     RunSettings settings = product.settings();
     settings.lockDirectory.clear();
     const int exitCode = runUninstaller({QStringLiteral("/SILENT")}, settings);
@@ -768,8 +774,10 @@ TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
 
     EXPECT_EQ(exitCode, 1);
     EXPECT_FALSE(product.exists(QStringLiteral("opt/fake/readme")));
-    EXPECT_EQ(folder,
-              squatted ? product.path(QStringLiteral("cache")) : QString::fromLocal8Bit(ownFolder));
+    // Root takes none of these folders from the environment: its own runtime folder.
+    EXPECT_EQ(folder.toStdString(),
+              (squatted ? InstanceLock::rootRuntimeFolder() : QString::fromLocal8Bit(ownFolder))
+                  .toStdString());
     struct stat info;
     ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_EQ(info.st_uid, ::geteuid());
@@ -778,19 +786,38 @@ TEST(UninstallConfinement, ALockInASharedTemporaryFolderStopsNobody)
 
 TEST(UninstallConfinement, NoLockInATemporaryFolderOfAnotherUser)
 {
-    // Root with a user's $TMPDIR kept: that user could turn the lock's folder elsewhere, so the
-    // lock goes to this user's own cache instead.
+    // Root with a user's environment kept (sudo -E): the user's temporary folder could be turned
+    // elsewhere, and a runtime or cache folder that it names is not root's, even when root owns
+    // it. The lock goes to root's own runtime folder.
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give a folder to another user";
     FakeProduct product;
     const QString foreign = product.path(QStringLiteral("their-tmp"));
     QDir().mkpath(foreign);
     ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
-    const QString cache = product.path(QStringLiteral("cache"));
-    const EnvironmentGuard temporary("TMPDIR", QFile::encodeName(foreign));
-    const EnvironmentGuard runtime("XDG_RUNTIME_DIR", QByteArray());
-    const EnvironmentGuard caches("XDG_CACHE_HOME", QFile::encodeName(cache));
-    EXPECT_EQ(InstanceLock::defaultDirectory().toStdString(), cache.toStdString());
+    const QString named = product.path(QStringLiteral("named-runtime"));
+    QDir().mkpath(named);
+    ASSERT_EQ(::chmod(QFile::encodeName(named).constData(), 0700), 0);
+    const QString own = InstanceLock::rootRuntimeFolder();
+    ASSERT_FALSE(own.isEmpty());
+    EXPECT_FALSE(own.startsWith(product.path(QString())));
+    const struct
+    {
+        const char *variable;
+        QString value;
+    } rows[] = {
+        {"TMPDIR", foreign},
+        {"XDG_RUNTIME_DIR", named},
+        {"XDG_CACHE_HOME", product.path(QStringLiteral("cache"))},
+    };
+    for (const auto &row : rows) {
+        const EnvironmentGuard temporary("TMPDIR", QByteArray());
+        const EnvironmentGuard runtime("XDG_RUNTIME_DIR", QByteArray());
+        const EnvironmentGuard caches("XDG_CACHE_HOME", QByteArray());
+        const EnvironmentGuard set(row.variable, QFile::encodeName(row.value));
+        EXPECT_EQ(InstanceLock::defaultDirectory().toStdString(), own.toStdString())
+            << row.variable;
+    }
 }
 
 namespace {
@@ -801,14 +828,15 @@ const char *const namespaceFolder = "UNINSTALL_TEST_NAMESPACE";
 
 TEST(UninstallConfinement, HomesFromTheUserDatabaseAndOtherMountsInANamespace)
 {
-    // A user whose home lies where products go, a bind mount of this user's home and of /etc
-    // into a products folder, and a file system mounted inside the product's root.
+    // A user whose home lies where products go, a bind mount of this user's home, of /etc and
+    // of /etc/ssh into a products folder, and a file system mounted inside the product's root.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QByteArray top = QFile::encodeName(folder.path());
     QDir made(folder.path());
-    for (const char *each : {"srv/someone/.ssh", "srv/someone/apps/fake", "home", "opt/bound",
-                             "opt/etc-bind", "opt/fake/mnt", "opt/fake/bound", "elsewhere"})
+    for (const char *each :
+         {"srv/someone/.ssh", "srv/someone/apps/fake", "home", "opt/bound", "opt/etc-bind",
+          "opt/ssh-bind", "opt/fake/mnt", "opt/fake/bound", "elsewhere"})
         ASSERT_TRUE(made.mkpath(QString::fromLatin1(each)));
     QFile passwd(QStringLiteral("/etc/passwd"));
     ASSERT_TRUE(passwd.open(QIODevice::ReadOnly));
@@ -833,6 +861,7 @@ TEST(UninstallConfinement, HomesFromTheUserDatabaseAndOtherMountsInANamespace)
                                             {{top + "/passwd", "/etc/passwd"},
                                              {top + "/home", top + "/opt/bound"},
                                              {"/etc", top + "/opt/etc-bind"},
+                                             {"/etc/ssh", top + "/opt/ssh-bind"},
                                              {top + "/elsewhere", top + "/opt/fake/bound"}},
                                             {top + "/opt/fake/mnt"}, environment);
     if (status == 77)
@@ -853,6 +882,10 @@ TEST(UninstallConfinement, InsideTheNamespace)
     const auto at = [&top](const char *relative) {
         return top + QLatin1Char('/') + QString::fromLatin1(relative);
     };
+    // Nothing here may ever change the system's folder.
+    ASSERT_EQ(::mount(nullptr, QFile::encodeName(at("opt/ssh-bind")).constData(), nullptr,
+                      MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr),
+              0);
     FakeProduct product;
     UninstallContent content = product.standardContent();
     content.files.push_back(ByteString(QFile::encodeName(at("srv/someone/.ssh/authorized_keys"))));
@@ -868,6 +901,9 @@ TEST(UninstallConfinement, InsideTheNamespace)
                           {at("opt/bound"), false},    // this user's home by another path
                           {at("opt/etc-bind"), false}, // /etc by another path
                           {at("opt/etc-bind/ssh"), false},
+                          // Below a bind of a folder of the system: judged by where it lies
+                          // in its file system, /etc/ssh/ssh_config.d.
+                          {at("opt/ssh-bind/ssh_config.d"), false},
                       });
     EXPECT_TRUE(QFileInfo::exists(at("srv/someone/.ssh/authorized_keys")));
     EXPECT_TRUE(QFileInfo::exists(at("opt/bound/precious")));
@@ -956,5 +992,79 @@ TEST(UninstallConfinement, JudgedInTheEnvironment)
               qgetenv("UNINSTALL_TEST_ACCEPTED") == "1")
         << root.constData();
     QFile ran(own + QStringLiteral("/ran"));
+    EXPECT_TRUE(ran.open(QIODevice::WriteOnly));
+}
+
+namespace {
+
+const char *const runtimeMark = "UNINSTALL_TEST_RUNTIME_MARK";
+
+} // namespace
+
+TEST(UninstallConfinement, RootsOwnRuntimeFolderInANamespace)
+{
+    // Root's lock folder by the system's fixed places, with /tmp, /run/user and root's home
+    // made afresh in a mount namespace of its own.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "root's own folders are judged only for root";
+    const passwd *root = ::getpwuid(0);
+    ASSERT_TRUE(root && root->pw_dir && root->pw_dir[0] == '/');
+    const QString mark =
+        QDir(QCoreApplication::applicationDirPath())
+            .filePath(QStringLiteral("runtime-ran-%1").arg(QCoreApplication::applicationPid()));
+    QFile::remove(mark);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(runtimeMark), mark);
+    const int status = uninstall_test::runInMountNamespace(
+        "UninstallConfinement.RootsOwnRuntimeFolderInside", {},
+        {"/tmp", "/run/user", QByteArray(root->pw_dir)}, environment);
+    if (status == 77)
+        GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_EQ(status, 0) << "the test inside the namespace failed: see its output above";
+    EXPECT_TRUE(QFile::remove(mark)) << "it did not run";
+}
+
+// Run by the test above inside its namespace; skipped anywhere else.
+TEST(UninstallConfinement, RootsOwnRuntimeFolderInside)
+{
+    const QString mark = qEnvironmentVariable(runtimeMark);
+    if (mark.isEmpty())
+        GTEST_SKIP() << "runs only inside the mount namespace that the test above makes";
+    const QString home = QFile::decodeName(::getpwuid(0)->pw_dir);
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+    const QString cache = home + QStringLiteral("/.cache");
+    const QByteArray own = "/tmp/hvun-0";
+    struct Case
+    {
+        const char *what;
+        std::function<void()> make;
+        QString folder;
+    };
+    const std::vector<Case> cases = {
+        {"the system's runtime folder", [] { ASSERT_EQ(::mkdir("/run/user/0", 0700), 0); },
+         QStringLiteral("/run/user/0")},
+        {"one that others may write to", [] { ASSERT_EQ(::chmod("/run/user/0", 0777), 0); },
+         QStringLiteral("/tmp/hvun-0")},
+        {"none: the temporary folder", [] { ASSERT_EQ(::rmdir("/run/user/0"), 0); },
+         QStringLiteral("/tmp/hvun-0")},
+        {"the temporary one made by somebody else",
+         [&] { ASSERT_EQ(::chown(own.constData(), 4343, 4343), 0); }, cache},
+        {"the temporary one in a folder others can change",
+         [&] {
+             ASSERT_EQ(::chown(own.constData(), 0, 0), 0);
+             ASSERT_EQ(::chmod("/tmp", 0777), 0);
+             ASSERT_EQ(::chown("/tmp", 4343, 4343), 0);
+         },
+         cache},
+    };
+    for (const Case &c : cases) {
+        c.make();
+        EXPECT_EQ(InstanceLock::rootRuntimeFolder().toStdString(), c.folder.toStdString())
+            << c.what;
+        // What the run uses, whatever the environment names.
+        const EnvironmentGuard runtime("XDG_RUNTIME_DIR", QFile::encodeName(home));
+        EXPECT_EQ(InstanceLock::defaultDirectory().toStdString(), c.folder.toStdString()) << c.what;
+    }
+    QFile ran(mark);
     EXPECT_TRUE(ran.open(QIODevice::WriteOnly));
 }

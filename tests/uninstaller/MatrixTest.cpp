@@ -72,7 +72,6 @@ enum class Outcome {
     Restored, // the backup copy is back in place and gone
     Refused,  // the information is refused whole: nothing removed, exit code 0
     Stopped,  // the run stops unread: nothing removed, exit code 2, the file named
-    ReadOrStopped,
 };
 
 struct Cell
@@ -201,7 +200,7 @@ const std::vector<Cell> cells = {
     {Role::Store, K::OpenFolder, O::Stopped, O::Stopped},
     {Role::Store, K::PastBound, O::Stopped, O::Stopped},
     {Role::Store, K::Corrupt, O::Stopped, O::Stopped},
-    {Role::Store, K::ManyCounts, O::ReadOrStopped, O::ReadOrStopped},
+    {Role::Store, K::ManyCounts, O::Removed, O::Removed}, // read whole, within the bound
 };
 
 // One cell made ready: the product, the path whose fate is checked and the one that the
@@ -303,17 +302,17 @@ bool makeOthers(const QString &path, Kind kind, QString &why)
     return true;
 }
 
-// The kind of object made for `kind`: another user's file and a file in an open folder are
-// regular files, given away afterwards; an object outside the roots is a FIFO.
+// The kind of object made for `kind`: another user's file, a file in an open folder and an
+// object outside the roots are regular files (the first two given away afterwards); outside the
+// roots, one that a restore would replace if it were looked at before it is judged.
 Kind basicKind(Kind kind)
 {
     switch (kind) {
     case K::Theirs:
     case K::OpenFolder:
     case K::Package:
-        return K::Regular;
     case K::Outside:
-        return K::Fifo;
+        return K::Regular;
     default:
         return kind;
     }
@@ -548,7 +547,9 @@ Prepared prepare(const Cell &cell, QList<QByteArray> &packageLists)
             for (int i = 0; i < 100000; ++i)
                 counts.append(
                     {at(QStringLiteral("opt/fake/lib/lib%1.so").arg(i)), QStringLiteral("2")});
-            product.store().changeValues(reg::Root::LocalMachine, sharedKey, counts);
+            // As the program writes them: within what the store may hold.
+            if (!product.store().changeValues(reg::Root::LocalMachine, sharedKey, counts))
+                ADD_FAILURE() << "the store of 100 000 counts cannot be written";
         } else if (kind == K::PastBound) {
             QFile file(store);
             file.open(QIODevice::ReadWrite);
@@ -726,11 +727,16 @@ TEST(UninstallMatrix, InsideTheNamespace)
                   cell.role == Role::Shared && cell.kind == K::Regular)
             << name;
         const bool readmeGone = !product.exists(QStringLiteral("opt/fake/readme"));
-        Outcome got = Outcome::ReadOrStopped;
         switch (expected) {
         case Outcome::Removed:
             EXPECT_EQ(seen.exitCode, 1) << name;
             EXPECT_FALSE(there(object)) << name << seen.details.toStdString();
+            // Every other program's count was read and is kept, beside the product's own.
+            if (cell.kind == K::ManyCounts) {
+                EXPECT_EQ(product.store().valueNames(reg::Root::LocalMachine, sharedKey).size(),
+                          100001)
+                    << name;
+            }
             // A library that was not loaded is named as not unregistered.
             if (cell.role == Role::Shared && cell.kind != K::Regular) {
                 EXPECT_TRUE(seen.details.contains(QStringLiteral("Not loaded or run, as someone "
@@ -772,21 +778,6 @@ TEST(UninstallMatrix, InsideTheNamespace)
             if (cell.role == Role::Store) {
                 EXPECT_TRUE(seen.details.contains(listed)) << name << seen.details.toStdString();
             }
-            break;
-        case Outcome::ReadOrStopped:
-            // Read whole, or told and not reported as complete.
-            if (seen.exitCode == 1) {
-                EXPECT_TRUE(readmeGone) << name;
-                got = Outcome::Removed;
-            } else {
-                EXPECT_EQ(seen.exitCode, 2) << name;
-                EXPECT_FALSE(readmeGone) << name;
-                EXPECT_TRUE(seen.details.contains(listed)) << name;
-                EXPECT_FALSE(seen.result.startsWith(QStringLiteral("Uninstallation complete.")))
-                    << name;
-                got = Outcome::Stopped;
-            }
-            std::printf("%s: %s\n", name.c_str(), got == Outcome::Removed ? "read" : "told");
             break;
         }
     }

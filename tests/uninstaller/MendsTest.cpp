@@ -63,6 +63,41 @@ TEST(UninstallMends, ABackupWhoseRestoreFailsIsKeptAndListed)
                            + QStringLiteral("\n"));
 }
 
+TEST(UninstallMends, AKeptCopyIsNeverRemovedByALaterLine)
+{
+    // The restore of a backup fails, so its copy is the only copy of the original and stays;
+    // a later line of the information that names the same copy again leaves it as well.
+    struct Case
+    {
+        const char *what;
+        bool asFile;   // a file line names the copy
+        bool asBackup; // a second backup line names it, restorable elsewhere
+    };
+    for (const Case &c : {Case{"a file line", true, false}, Case{"a backup line", false, true}}) {
+        FakeProduct product;
+        UninstallContent content = product.standardContent();
+        const QString copy = QStringLiteral("opt/fake/backup/libsystem.so");
+        product.fileSystem.copyErrors[QFile::encodeName(
+            product.path(QStringLiteral("opt/fake/lib/libsystem.so")))] = ENOSPC;
+        if (c.asFile)
+            content.files.push_back(product.bytes(copy));
+        if (c.asBackup) {
+            BackupRecord again = content.backups[0];
+            again.installedPath = product.bytes(QStringLiteral("opt/fake/lib/other.so"));
+            content.backups.push_back(again);
+        }
+        product.install(content);
+        ScriptedMsgBox boxes(forms::Yes); // continue; restore
+        const QString details = detailsOfRun(product, {QStringLiteral("/NOREMOVE")});
+        QFile kept(product.path(copy));
+        EXPECT_TRUE(kept.open(QIODevice::ReadOnly)) << c.what;
+        EXPECT_EQ(kept.readAll(), "original") << c.what;
+        EXPECT_EQ(details.count(product.path(copy) + QLatin1Char('\n')), 1)
+            << c.what << details.toStdString();
+        EXPECT_FALSE(product.exists(QStringLiteral("opt/fake/readme"))) << c.what;
+    }
+}
+
 TEST(UninstallMends, ASharedFileThatCannotGoIsListedKeepsItsCountAndGoesAtBoot)
 {
     FakeProduct product;

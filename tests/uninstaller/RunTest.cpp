@@ -426,7 +426,9 @@ TEST(UninstallRun, ClosedDuringTheStepsItEndsAfterThem)
 TEST(UninstallRun, TheProgramRunsSilentlyOnItsOwnCopy)
 {
     FakeProduct product;
-    product.install(product.standardContent());
+    UninstallContent content = product.standardContent();
+    content.productName = uninstall_test::ownProductName().constData();
+    product.install(content);
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PELMORA_REGISTRY"),
@@ -452,11 +454,18 @@ TEST(UninstallRun, RunByRootTheProgramReadsNoneOfAUsersConfiguration)
     if (::geteuid() != 0)
         GTEST_SKIP() << "the environment is left as it is for anybody but root";
     FakeProduct product;
-    product.install(product.standardContent());
+    UninstallContent content = product.standardContent();
+    content.productName = uninstall_test::ownProductName().constData();
+    product.install(content);
+    // The configuration by $XDG_CONFIG_HOME, and by $HOME alone.
     const QString theirs = product.path(QStringLiteral("their-home"));
-    ASSERT_TRUE(QDir().mkpath(theirs + QStringLiteral("/fontconfig")));
-    const QByteArray pipe = QFile::encodeName(theirs + QStringLiteral("/fontconfig/fonts.conf"));
-    ASSERT_EQ(::mkfifo(pipe.constData(), 0644), 0);
+    QList<QByteArray> pipes;
+    for (const char *file : {"/fontconfig/fonts.conf", "/.config/fontconfig/fonts.conf"}) {
+        const QString path = theirs + QLatin1String(file);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        pipes.append(QFile::encodeName(path));
+        ASSERT_EQ(::mkfifo(pipes.last().constData(), 0644), 0);
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PELMORA_REGISTRY"),
                        product.path(QStringLiteral("registry")));
@@ -472,10 +481,12 @@ TEST(UninstallRun, RunByRootTheProgramReadsNoneOfAUsersConfiguration)
     bool opened = false;
     for (int i = 0; i < 30 && !opened && run.state() == QProcess::Running; ++i) {
         run.waitForFinished(100);
-        const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        opened = fd >= 0;
-        if (fd >= 0)
-            ::close(fd);
+        for (const QByteArray &pipe : std::as_const(pipes)) {
+            const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            opened = opened || fd >= 0;
+            if (fd >= 0)
+                ::close(fd);
+        }
     }
     run.kill();
     run.waitForFinished(5000);

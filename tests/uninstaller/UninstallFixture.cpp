@@ -31,6 +31,28 @@ const QString sharedKey =
     QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs");
 }
 
+QByteArray ownProductName()
+{
+    return "Fake Product " + QByteArray::number(QCoreApplication::applicationPid());
+}
+
+QString readPictureText(const QString &file)
+{
+    QProcess ocr;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    ocr.setProcessEnvironment(environment);
+    ocr.start(QStringLiteral("tesseract"), {file, QStringLiteral("stdout")});
+    if (!ocr.waitForStarted(10000))
+        return QString();
+    if (!ocr.waitForFinished(120000) || ocr.exitCode() != 0) {
+        ocr.kill();
+        ocr.waitForFinished(5000);
+        return QStringLiteral("");
+    }
+    return QString::fromUtf8(ocr.readAllStandardOutput()).simplified();
+}
+
 FakeProduct::FakeProduct(const QString &program)
     : m_registry(m_dir.filePath(QStringLiteral("registry"))), m_program(program)
 {

@@ -20,6 +20,16 @@ namespace uninstall_test {
 // The shared file of the usual product, relative to the temporary root.
 inline const QString sharedLib = QStringLiteral("opt/fake/lib/libshared.so");
 
+// A product name of this test process's own. A run by root locks in root's one runtime folder,
+// which every test running at the same time shares: a run of the program or with the default
+// lock folder takes this name.
+QByteArray ownProductName();
+
+// The text of the picture `file`, read by OCR (tesseract) and simplified; null when tesseract
+// cannot be started here. One thread: on a loaded machine the OCR's spinning threads take many
+// times longer.
+QString readPictureText(const QString &file);
+
 // A file system whose removals fail for chosen paths.
 class FailingFileSystem : public uninstaller::FileSystem
 {

@@ -377,16 +377,10 @@ TEST(ShownDialogs, TheTitleLineKeepsItsWholeLineForAnyProductName)
                         .toImage()
                         .scaled(label->size() * 4, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                         .save(picture));
-        if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty()) {
-            QFile::remove(picture);
-            GTEST_SKIP() << "tesseract cannot be run here";
-        }
-        // Bounded by tesseract's end, which a loaded machine may put off for long.
-        QString read;
-        EXPECT_TRUE(testing_support::runTool(QStringLiteral("tesseract"),
-                                             {picture, QStringLiteral("stdout")}, 300000, &read));
-        read = read.simplified();
+        const QString read = uninstall_test::readPictureText(picture);
         QFile::remove(picture);
+        if (read.isNull())
+            GTEST_SKIP() << "tesseract cannot be run here";
         EXPECT_TRUE(read.contains(QStringLiteral("your system"))) << read.toStdString();
         EXPECT_TRUE(read.startsWith(QStringLiteral("Removing"))) << read.toStdString();
     }
