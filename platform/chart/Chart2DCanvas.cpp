@@ -3,6 +3,7 @@
 #include "platform/chart/ChartPaint.h"
 
 #include <QAreaSeries>
+#include <QResizeEvent>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -1494,7 +1495,7 @@ static QChart *buildChart(const Chart2DModel &model, const QSize &room, Decor &d
     QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart] { fitPointLabels(chart); });
 
     QMargins margins = with3DOffset(model.chartArea.effect3D(), how, chart->margins(), decor);
-    if (!how.polar)
+    if (!how.polar && !plotAlone(room))
         margins = withAxisTitles(chart, model, how.horizontal, margins, decor);
     chart->setMargins(margins);
     return chart;
@@ -1577,9 +1578,7 @@ void Chart2DCanvas::build(const Chart2DModel &model)
     m_layout->setContentsMargins(edge, edge, edge, edge);
 
     auto title = [&](TitleBox *box, const Title &model, int row) {
-        const bool shown = model.isShowing() && !model.text().isEmpty();
         box->set(model, model.alignment());
-        box->setVisible(shown);
         m_layout->removeWidget(box);
         const Qt::Alignment align = model.alignment() == Alignment::Left    ? Qt::AlignLeft
                                     : model.alignment() == Alignment::Right ? Qt::AlignRight
@@ -1588,6 +1587,9 @@ void Chart2DCanvas::build(const Chart2DModel &model)
     };
     title(m_header, model.header, 0);
     title(m_footer, model.footer, 4);
+    m_headerShown = model.header.isShowing() && !model.header.text().isEmpty();
+    m_footerShown = model.footer.isShowing() && !model.footer.text().isEmpty();
+    m_legendShown = model.legend.isShowing();
 
     // Legend entries: one per series, or per set of series for the charts that draw sets.
     const ChartGroup &group = model.group();
@@ -1605,8 +1607,8 @@ void Chart2DCanvas::build(const Chart2DModel &model)
     }
     const int sets = (group.data().numSeries() + per - 1) / std::max(per, 1);
     m_legend->set(model.legend, std::move(entries), sets);
-    m_legend->setVisible(model.legend.isShowing());
     placeLegend(model.legend.anchor());
+    showParts();
 
     auto decor = std::make_unique<Decor>();
     QChart *chart = buildChart(model, size(), *decor);
@@ -1626,10 +1628,24 @@ void Chart2DCanvas::build(const Chart2DModel &model)
     update();
 }
 
+void Chart2DCanvas::showParts()
+{
+    const bool alone = plotAlone(size());
+    m_header->setVisible(m_headerShown && !alone);
+    m_footer->setVisible(m_footerShown && !alone);
+    m_legend->setVisible(m_legendShown && !alone);
+}
+
 void Chart2DCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_valueSteps >= 0 && valueSteps(m_valueFont, m_valueVertical, size()) != m_valueSteps)
+    const bool alone = plotAlone(event->size()) != plotAlone(event->oldSize());
+    if (alone)
+        showParts();
+    // The axis titles come and go with the other parts; the value steps follow the room.
+    if ((alone && event->oldSize().isValid())
+        || (m_valueSteps >= 0
+            && valueSteps(m_valueFont, m_valueVertical, size()) != m_valueSteps))
         emit refitNeeded();
 }
 
