@@ -421,5 +421,17 @@ TEST_F(PrintExport, ASmallPrintedChartShowsItsPlotAlone)
         }
         EXPECT_GT(coloured[0], 20) << "the upper half shows the plot";
         EXPECT_GT(coloured[1], 20) << "the lower half shows the plot";
+        if (!c.threeD) {
+            // The 2-D plot's axis runs across most of the picture: no legend beside it.
+            int longest = 0;
+            for (int y = picture.top(); y <= picture.bottom() && y < page.height(); ++y) {
+                int run = 0;
+                for (int x = picture.left(); x <= picture.right() && x < page.width(); ++x) {
+                    run = qGray(page.pixel(x, y)) < 160 ? run + 1 : 0;
+                    longest = std::max(longest, run);
+                }
+            }
+            EXPECT_GT(longest, picture.width() * 6 / 10) << "the plot fills the picture";
+        }
     }
 }
