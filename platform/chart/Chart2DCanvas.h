@@ -50,6 +50,8 @@ public:
     ~Chart2DCanvas() override;
 
     void build(const Chart2DModel &model);
+    // Builds and lays out at once, for a picture: the canvas is shown (offscreen) at its size.
+    void buildLaidOut(const Chart2DModel &model);
     QChartView *chartView() const;
 
     // Mouse gestures on the plot, each on once its action code has been called (see Chart2D).
@@ -75,6 +77,8 @@ private:
     void placeLegend(qint32 anchor);
     // The header, footer and legend as the model shows them, none where the plot is alone.
     void showParts();
+    // The plot as laid out: the room its value axis leaves to the rest of the chart.
+    void measureValueRoom(const QRectF &plot);
     // Clicks on the plot that Qt's items took, and everything else that reaches the canvas.
     void mouse(QMouseEvent *event);
 
@@ -92,6 +96,7 @@ private:
     QFont m_valueFont;
     bool m_valueVertical = true;
     int m_valueSteps = -1; // of the value axis as built (0: no labels), -1 without one
+    int m_valueOther = -1; // pixels of the room's length the value axis left, -1 unmeasured
 };
 
 } // namespace platform::chart

@@ -348,6 +348,12 @@ Chart2DModel model2D(const Shape &shape)
     model.header.setText(QStringLiteral("Value by category"));
     model.header.setIsShowing(true);
     model.legend.setIsShowing(true);
+    // The axes as the host sets them: the points named and the axis titled below them, the
+    // value axis's title turned.
+    Axis &x = model.chartArea.axes().item(1);
+    x.setTitleText(QStringLiteral("Category"));
+    x.setAnnotationMethod(AnnotationMethod::PointLabels);
+    model.chartArea.axes().item(2).setTitleRotation(TitleRotation::Rotate90);
     ChartGroup &group = model.group();
     // A series per category, as the host charts a view of one measure by rows.
     const int series = shape.categories;
@@ -556,10 +562,8 @@ TEST_F(ChartTicksRead, TwoDTicksReadRightAndTheLegendLeavesThePlotItsRoom)
             Chart2DCanvas canvas;
             canvas.setAttribute(Qt::WA_DontShowOnScreen);
             canvas.resize(room.size);
-            canvas.build(model);
             canvas.show();
-            for (int i = 0; i < 6; ++i)
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            canvas.buildLaidOut(model);
             QChartView *view = canvas.chartView();
             const QRectF plot = view->chart()->plotArea();
             const QPoint plotAt = view->mapTo(&canvas, view->mapFromScene(plot.topLeft()));
