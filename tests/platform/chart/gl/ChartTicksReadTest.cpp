@@ -317,7 +317,8 @@ void checkAxis(const std::vector<FoundTick> &ticks, const Shape &shape, bool who
     }
 }
 
-void fill3D(Chart3D &chart, const Shape &shape)
+// `labels`: the rows and columns are named (else their labels are empty).
+void fill3D(Chart3D &chart, const Shape &shape, bool labels = true)
 {
     chart.setIsBatched(true);
     chart.header().setText(QStringLiteral("Value by category"));
@@ -329,11 +330,13 @@ void fill3D(Chart3D &chart, const Shape &shape)
     data.setColumnCount(shape.columns);
     data.setRowCount(shape.categories);
     for (int c = 1; c <= shape.columns; ++c)
-        data.columnLabels().add(c == 1 ? QStringLiteral("Value")
-                                       : QStringLiteral("Cost %1").arg(c));
+        data.columnLabels().add(!labels ? QString()
+                                : c == 1 ? QStringLiteral("Value")
+                                         : QStringLiteral("Cost %1").arg(c));
     for (int r = 1; r <= shape.categories; ++r) {
-        data.rowLabels().add(r == shape.categories && r > 1 ? QStringLiteral("All Categorys")
-                                                            : caption(r, shape.longCaptions));
+        const QString label = r == shape.categories && r > 1 ? QStringLiteral("All Categorys")
+                                                             : caption(r, shape.longCaptions);
+        data.rowLabels().add(labels ? label : QString());
         for (int c = 1; c <= shape.columns; ++c) {
             const std::size_t at = std::size_t(r - 1 + c - 1) % shape.values.size();
             data.setValue(r, c, shape.values[at]);
@@ -619,6 +622,39 @@ TEST_F(ChartTicksRead, TwoDTicksReadRightAndTheLegendLeavesThePlotItsRoom)
                 << "long captions end in an ellipsis: " << text.toStdString();
         }
     }
+}
+
+// The category labels of the 3-D chart stand on a clear ground, so that no bar hides behind
+// them: with ten named rows the bars keep most of the coloured pixels they show without names
+// (the names take some room from the graph; boxes behind them would hide far more: 42 %).
+TEST_F(ChartTicksRead, ThreeDCategoryLabelsHideNoBar)
+{
+    const auto coloured = [](const QImage &picture) {
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor p = picture.pixelColor(x, y);
+                count += std::max({p.red(), p.green(), p.blue()})
+                             - std::min({p.red(), p.green(), p.blue()})
+                         > 60;
+            }
+        }
+        return count;
+    };
+    const Shape &ten = shapes[7];
+    Chart3D labelled;
+    labelled.resize(640, 480);
+    fill3D(labelled, ten);
+    Chart3D bare;
+    bare.resize(640, 480);
+    fill3D(bare, ten, false);
+    const QImage withLabels = labelled.picture();
+    const QImage without = bare.picture();
+    chart_test::keepPicture(withLabels, "ticks3d-labels-ten");
+    chart_test::keepPicture(without, "ticks3d-no-labels-ten");
+    EXPECT_GE(coloured(withLabels), coloured(without) * 0.6)
+        << coloured(withLabels) << " coloured pixels with labels, " << coloured(without)
+        << " without";
 }
 
 // On the screen the ticks stand beside the graph as it is shown and read back from the
