@@ -586,7 +586,8 @@ TEST_F(ChartTicksRead, TwoDTicksReadRightAndTheLegendLeavesThePlotItsRoom)
             Pending p{name.toStdString(), &shape, ticksLeftOf(picture, plotBox), nullptr, nullptr};
 
             const bool named = QLatin1String(shape.name) == QLatin1String("negative");
-            if ((shape.longCaptions || named) && legend) {
+            const bool many = shape.categories > Chart2DCanvas::MaxDrawnSeries;
+            if ((shape.longCaptions || named || many) && legend) {
                 p.legend = std::make_unique<Reading>(picture.copy(legend->geometry()),
                                                      dir.filePath(name + "-legend.png"), false);
             }
@@ -606,7 +607,17 @@ TEST_F(ChartTicksRead, TwoDTicksReadRightAndTheLegendLeavesThePlotItsRoom)
         for (qsizetype i = 0; i < read.size(); ++i)
             p.ticks[std::size_t(i)].read = read[i];
         checkAxis(p.ticks, *p.shape, true, true);
-        if (p.legend && !p.shape->longCaptions) {
+        if (p.legend && p.shape->categories > Chart2DCanvas::MaxDrawnSeries) {
+            // The count covers every series, those beyond the drawn maximum included.
+            const QString text = p.legend->lines().join(QLatin1Char(' '));
+            const QRegularExpressionMatch more =
+                QRegularExpression(QStringLiteral("and(\\d+)more")).match(text);
+            ASSERT_TRUE(more.hasMatch()) << text.toStdString();
+            const auto entries =
+                text.count(QRegularExpression(QStringLiteral("Category\\d+")));
+            EXPECT_EQ(more.captured(1).toInt() + entries, p.shape->categories)
+                << text.toStdString();
+        } else if (p.legend && !p.shape->longCaptions) {
             // Short captions are written whole, and no count follows them.
             const QString text = p.legend->lines().join(QLatin1Char(' '));
             EXPECT_TRUE(text.contains(QLatin1String("Category1"))) << text.toStdString();
