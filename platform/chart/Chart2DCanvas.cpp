@@ -943,8 +943,8 @@ int valueSteps(const QFont &font, bool vertical, const QSize &room, int other = 
         (vertical ? line : metrics.horizontalAdvance(QStringLiteral("-0,000.0")) + line / 4)
         + 4 * Padding;
     const double length = other >= 0 ? (vertical ? room.height() : room.width()) - other
-                          : vertical  ? 0.8 * room.height()
-                                      : 0.85 * room.width();
+                          : vertical ? 0.8 * room.height()
+                                     : 0.85 * room.width();
     return std::clamp(int(std::floor(length / need)) - 2, 0, 5);
 }
 
@@ -1189,7 +1189,7 @@ struct Plot
     bool horizontal = false;
     QAbstractAxis *points = nullptr;
     QAbstractAxis *values = nullptr;
-    QSize room; // the chart's, before it is laid out
+    QSize room;          // the chart's, before it is laid out
     int valueOther = -1; // the pixels of its length the value axis does not take, when known
     double yMin = 0;
     double yMax = 1;
@@ -1664,8 +1664,7 @@ void Chart2DCanvas::measureValueRoom(const QRectF &plot)
 {
     if (m_valueSteps < 0 || plot.isEmpty() || size().isEmpty())
         return;
-    const int other = m_valueVertical ? height() - int(plot.height())
-                                      : width() - int(plot.width());
+    const int other = m_valueVertical ? height() - int(plot.height()) : width() - int(plot.width());
     m_valueOther = std::max(other, 0);
     // Fewer steps only, so that the drawings again end.
     if (valueSteps(m_valueFont, m_valueVertical, size(), m_valueOther) < m_valueSteps)
@@ -1689,8 +1688,7 @@ void Chart2DCanvas::resizeEvent(QResizeEvent *event)
     // The axis titles come and go with the other parts; the value steps follow the room.
     if ((alone && event->oldSize().isValid())
         || (m_valueSteps >= 0
-            && valueSteps(m_valueFont, m_valueVertical, size(), m_valueOther)
-                   != m_valueSteps))
+            && valueSteps(m_valueFont, m_valueVertical, size(), m_valueOther) != m_valueSteps))
         emit refitNeeded();
 }
 

@@ -82,10 +82,10 @@ TEST_F(ChartTicksShown, TheValueTicksOf5001SeriesReadAsNumbers)
         const QImage picture = control.grf2d->grab().toImage();
         read = readLines(picture.copy(strip), dir.filePath(QStringLiteral("strip.png")));
         static const QRegularExpression number(QStringLiteral("^-?\\d{1,3}(,\\d{3})*$"));
-        const bool all = read.size() >= 2
-                         && std::all_of(read.begin(), read.end(), [](const QString &line) {
-                                return number.match(line).hasMatch();
-                            });
+        const bool all =
+            read.size() >= 2 && std::all_of(read.begin(), read.end(), [](const QString &line) {
+                return number.match(line).hasMatch();
+            });
         if (all) {
             QDir().mkpath(QStringLiteral(PELMORA_TEST_PICTURES));
             picture.save(QStringLiteral(PELMORA_TEST_PICTURES "/chart2d-5001-series-shown.png"));
@@ -97,8 +97,8 @@ TEST_F(ChartTicksShown, TheValueTicksOf5001SeriesReadAsNumbers)
     EXPECT_TRUE(read.contains(QStringLiteral("0"))) << read.join(" | ").toStdString();
 
     QWidget *legend = nullptr;
-    for (QWidget *child : view->parentWidget()->findChildren<QWidget *>(
-             Qt::FindDirectChildrenOnly)) {
+    for (QWidget *child :
+         view->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (child != view && child->isVisible() && child->x() > view->x() + view->width() / 2)
             legend = child;
     }
@@ -110,8 +110,8 @@ TEST_F(ChartTicksShown, TheValueTicksOf5001SeriesReadAsNumbers)
         more = QRegularExpression(QStringLiteral("and(\\d+)more")).match(text);
         return more.hasMatch();
     };
-    ASSERT_TRUE(QTest::qWaitFor(counted, 30000)) << legend->width() << " px wide: "
-                                                  << text.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(counted, 30000))
+        << legend->width() << " px wide: " << text.toStdString();
     const auto named = text.count(QRegularExpression(QStringLiteral("Store\\d+")));
     EXPECT_EQ(more.captured(1).toInt() + named, rows) << text.toStdString();
 }

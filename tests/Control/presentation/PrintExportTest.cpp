@@ -396,8 +396,8 @@ TEST_F(PrintExport, ASmallPrintedChartShowsItsPlotAlone)
         ASSERT_TRUE(printer.writePdf(pdf));
         const QString prefix = QDir(dir.path()).filePath(QStringLiteral("small-%1").arg(c.name));
         constexpr int Dpi = 288;
-        ASSERT_EQ(QProcess::execute("pdftoppm", {"-png", "-singlefile", "-r", QString::number(Dpi),
-                                                 pdf, prefix}),
+        ASSERT_EQ(QProcess::execute(
+                      "pdftoppm", {"-png", "-singlefile", "-r", QString::number(Dpi), pdf, prefix}),
                   0);
         const QImage page(prefix + ".png");
         ASSERT_FALSE(page.isNull());

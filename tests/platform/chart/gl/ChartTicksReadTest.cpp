@@ -240,8 +240,7 @@ struct FoundTick
 // the lines in even steps. With `whole`, the labels are every required tick; else (the 3-D
 // chart leaves out labels where the picture is not blank) some of them, one of each sign the
 // data have included. `gridLines`: each label's grid line was read from the pixels.
-void checkAxis(const std::vector<FoundTick> &ticks, const Shape &shape, bool whole,
-               bool gridLines)
+void checkAxis(const std::vector<FoundTick> &ticks, const Shape &shape, bool whole, bool gridLines)
 {
     QStringList read;
     for (const FoundTick &tick : ticks)
@@ -275,9 +274,10 @@ void checkAxis(const std::vector<FoundTick> &ticks, const Shape &shape, bool who
                 EXPECT_NEAR(sorted[i], required[i], step * 1e-6);
         } else {
             for (double value : sorted) {
-                EXPECT_TRUE(std::any_of(required.begin(), required.end(), [&](double r) {
-                    return std::fabs(r - value) < step * 1e-6;
-                })) << value << " is not a tick the data require";
+                EXPECT_TRUE(
+                    std::any_of(required.begin(), required.end(),
+                                [&](double r) { return std::fabs(r - value) < step * 1e-6; }))
+                    << value << " is not a tick the data require";
             }
         }
     }
@@ -330,7 +330,7 @@ void fill3D(Chart3D &chart, const Shape &shape, bool labels = true)
     data.setColumnCount(shape.columns);
     data.setRowCount(shape.categories);
     for (int c = 1; c <= shape.columns; ++c)
-        data.columnLabels().add(!labels ? QString()
+        data.columnLabels().add(!labels  ? QString()
                                 : c == 1 ? QStringLiteral("Value")
                                          : QStringLiteral("Cost %1").arg(c));
     for (int r = 1; r <= shape.categories; ++r) {
@@ -382,7 +382,8 @@ bool dark(QRgb pixel)
 // not white along the plot's left end (no series is drawn that close to it).
 QRect labelStrip(const QRect &plot)
 {
-    return QRect(QPoint(0, std::max(plot.top() - 20, 0)), QPoint(plot.left() - 6, plot.bottom() + 20));
+    return QRect(QPoint(0, std::max(plot.top() - 20, 0)),
+                 QPoint(plot.left() - 6, plot.bottom() + 20));
 }
 
 std::vector<FoundTick> ticksLeftOf(const QImage &picture, const QRect &plot)
@@ -487,7 +488,8 @@ TEST_F(ChartTicksRead, ThreeDTicksReadRightInEveryRoom)
                 for (const Chart3D::TickLabel &tick : ticks) {
                     if ((tick.box.center().x() > picture.width() / 2) != (side == 1))
                         continue;
-                    const QRect labelInk = inkOf(picture.copy(tick.box)).translated(tick.box.topLeft());
+                    const QRect labelInk =
+                        inkOf(picture.copy(tick.box)).translated(tick.box.topLeft());
                     if (!labelInk.isEmpty())
                         found.push_back({labelInk, {}, -1});
                 }
@@ -613,8 +615,7 @@ TEST_F(ChartTicksRead, TwoDTicksReadRightAndTheLegendLeavesThePlotItsRoom)
             const QRegularExpressionMatch more =
                 QRegularExpression(QStringLiteral("and(\\d+)more")).match(text);
             ASSERT_TRUE(more.hasMatch()) << text.toStdString();
-            const auto entries =
-                text.count(QRegularExpression(QStringLiteral("Category\\d+")));
+            const auto entries = text.count(QRegularExpression(QStringLiteral("Category\\d+")));
             EXPECT_EQ(more.captured(1).toInt() + entries, p.shape->categories)
                 << text.toStdString();
         } else if (p.legend && !p.shape->longCaptions) {
