@@ -1258,6 +1258,16 @@ void addCartesianAxes(Plot &plot, const Chart2DModel &model, const Drawn &d,
         plot.points->setLabelsVisible(false);
         plot.values->setLabelsVisible(false);
     }
+    // Qt Charts gives the axes beside the plot at most 40 % of the chart's width and cuts longer
+    // labels to "…": value labels too wide for that are left out, as in a room too small.
+    if (auto *category = qobject_cast<QCategoryAxis *>(plot.values); category && !how.horizontal) {
+        const QFontMetricsF metrics(category->labelsFont());
+        double widest = 0;
+        for (const QString &label : category->categoriesLabels())
+            widest = std::max(widest, metrics.horizontalAdvance(label));
+        if (widest + 8 * Padding > 0.4 * plot.room.width())
+            plot.values->setLabelsVisible(false);
+    }
     plot.chart->addAxis(plot.points, how.horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     plot.chart->addAxis(plot.values, how.horizontal ? Qt::AlignBottom : Qt::AlignLeft);
 }

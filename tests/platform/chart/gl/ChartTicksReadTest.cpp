@@ -579,13 +579,18 @@ TEST_F(ChartTicksRead, TwoDTicksReadRightAndTheLegendLeavesThePlotItsRoom)
                 if (child != view && child->isVisible() && child->geometry().left() > plotAt.x())
                     legend = child;
             }
-            if (!room.labels)
-                continue;
-            EXPECT_GE(plotBox.width(), room.size.width() / 2) << "the plot keeps its room";
-            if (legend) {
-                EXPECT_LE(legend->width(), room.size.width() * 0.36);
+            if (room.labels) {
+                EXPECT_GE(plotBox.width(), room.size.width() / 2) << "the plot keeps its room";
+                if (legend) {
+                    EXPECT_LE(legend->width(), room.size.width() * 0.36);
+                }
+            } else {
+                EXPECT_EQ(legend, nullptr) << "the plot alone in the smallest room";
             }
             Pending p{name.toStdString(), &shape, ticksLeftOf(picture, plotBox), nullptr, nullptr};
+            // Every tick drawn is read, in the smallest room too, where the plot may have none.
+            if (!room.labels && p.ticks.empty())
+                continue;
 
             const bool named = QLatin1String(shape.name) == QLatin1String("negative");
             const bool many = shape.categories > Chart2DCanvas::MaxDrawnSeries;
