@@ -17,12 +17,8 @@ QImage chart2DPicture(const Chart2DModel &model, const QSize &size)
     Chart2DCanvas canvas;
     canvas.setAttribute(Qt::WA_DontShowOnScreen);
     canvas.resize(size);
-    canvas.build(model);
     canvas.show();
-    // The chart lays itself out through posted layout requests, and again once its point
-    // labels are thinned to its plot: run them before the grab.
-    for (int i = 0; i < 6; ++i)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    canvas.buildLaidOut(model);
     return canvas.grab().toImage();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/chart/ChartPaint.h"
 
 #include <QAreaSeries>
+#include <QResizeEvent>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -11,6 +12,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsLayout>
@@ -928,9 +930,10 @@ void fitPointLabels(QChart *chart)
 
 // About how many steps a value axis holds with its labels (in `font`) whole: Qt Charts gives
 // each of n labels the axis's length over n + 1 and cuts longer ones. At most five; 0 when not
-// even one step's labels fit, and the chart's labels are left out. `room` is the chart's, the
-// plot takes most of it.
-int valueSteps(const QFont &font, bool vertical, const QSize &room)
+// even one step's labels fit, and the chart's labels are left out. `room` is the chart's; the
+// plot takes all of its length but `other` pixels (titles, legend, point labels) where that
+// was measured, else most of it.
+int valueSteps(const QFont &font, bool vertical, const QSize &room, int other = -1)
 {
     if (room.isEmpty())
         return 5;
@@ -939,7 +942,9 @@ int valueSteps(const QFont &font, bool vertical, const QSize &room)
     const double need =
         (vertical ? line : metrics.horizontalAdvance(QStringLiteral("-0,000.0")) + line / 4)
         + 4 * Padding;
-    const double length = vertical ? 0.8 * room.height() : 0.85 * room.width();
+    const double length = other >= 0 ? (vertical ? room.height() : room.width()) - other
+                          : vertical ? 0.8 * room.height()
+                                     : 0.85 * room.width();
     return std::clamp(int(std::floor(length / need)) - 2, 0, 5);
 }
 
@@ -1184,7 +1189,8 @@ struct Plot
     bool horizontal = false;
     QAbstractAxis *points = nullptr;
     QAbstractAxis *values = nullptr;
-    QSize room; // the plot's, before it is laid out
+    QSize room;          // the chart's, before it is laid out
+    int valueOther = -1; // the pixels of its length the value axis does not take, when known
     double yMin = 0;
     double yMax = 1;
 
@@ -1228,7 +1234,8 @@ void addCartesianAxes(Plot &plot, const Chart2DModel &model, const Drawn &d,
 {
     const Axis &xAxis = model.chartArea.axes().x();
     const Axis &yAxis = model.chartArea.axes().y();
-    const int steps = valueSteps(toQFont(yAxis.font()), !how.horizontal, plot.room);
+    const int steps =
+        valueSteps(toQFont(yAxis.font()), !how.horizontal, plot.room, plot.valueOther);
     const int drawnSteps = std::max(steps, 1);
     if (how.type == ChartType::Candle) {
         // Candlesticks stand on a bar category axis only.
@@ -1250,6 +1257,16 @@ void addCartesianAxes(Plot &plot, const Chart2DModel &model, const Drawn &d,
     if (steps == 0) {
         plot.points->setLabelsVisible(false);
         plot.values->setLabelsVisible(false);
+    }
+    // Qt Charts gives the axes beside the plot at most 40 % of the chart's width and cuts longer
+    // labels to "…": value labels too wide for that are left out, as in a room too small.
+    if (auto *category = qobject_cast<QCategoryAxis *>(plot.values); category && !how.horizontal) {
+        const QFontMetricsF metrics(category->labelsFont());
+        double widest = 0;
+        for (const QString &label : category->categoriesLabels())
+            widest = std::max(widest, metrics.horizontalAdvance(label));
+        if (widest + 8 * Padding > 0.4 * plot.room.width())
+            plot.values->setLabelsVisible(false);
     }
     plot.chart->addAxis(plot.points, how.horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     plot.chart->addAxis(plot.values, how.horizontal ? Qt::AlignBottom : Qt::AlignLeft);
@@ -1448,7 +1465,8 @@ QMargins withAxisTitles(QChart *chart, const Chart2DModel &model, bool horizonta
 } // namespace
 
 // Builds the Qt chart of a model and fills `decor` with what the view draws itself.
-static QChart *buildChart(const Chart2DModel &model, const QSize &room, Decor &decor)
+static QChart *buildChart(const Chart2DModel &model, const QSize &room, int valueOther,
+                          Decor &decor)
 {
     const ChartGroup &group = model.group();
     const Axis &yAxis = model.chartArea.axes().y();
@@ -1482,6 +1500,7 @@ static QChart *buildChart(const Chart2DModel &model, const QSize &room, Decor &d
     plot.chart = chart;
     plot.horizontal = how.horizontal;
     plot.room = room;
+    plot.valueOther = valueOther;
     if (how.polar)
         addPolarAxes(plot, model, d, pointLabels, range, how);
     else
@@ -1494,7 +1513,7 @@ static QChart *buildChart(const Chart2DModel &model, const QSize &room, Decor &d
     QObject::connect(chart, &QChart::plotAreaChanged, chart, [chart] { fitPointLabels(chart); });
 
     QMargins margins = with3DOffset(model.chartArea.effect3D(), how, chart->margins(), decor);
-    if (!how.polar)
+    if (!how.polar && !plotAlone(room))
         margins = withAxisTitles(chart, model, how.horizontal, margins, decor);
     chart->setMargins(margins);
     return chart;
@@ -1577,9 +1596,7 @@ void Chart2DCanvas::build(const Chart2DModel &model)
     m_layout->setContentsMargins(edge, edge, edge, edge);
 
     auto title = [&](TitleBox *box, const Title &model, int row) {
-        const bool shown = model.isShowing() && !model.text().isEmpty();
         box->set(model, model.alignment());
-        box->setVisible(shown);
         m_layout->removeWidget(box);
         const Qt::Alignment align = model.alignment() == Alignment::Left    ? Qt::AlignLeft
                                     : model.alignment() == Alignment::Right ? Qt::AlignRight
@@ -1588,6 +1605,9 @@ void Chart2DCanvas::build(const Chart2DModel &model)
     };
     title(m_header, model.header, 0);
     title(m_footer, model.footer, 4);
+    m_headerShown = model.header.isShowing() && !model.header.text().isEmpty();
+    m_footerShown = model.footer.isShowing() && !model.footer.text().isEmpty();
+    m_legendShown = model.legend.isShowing();
 
     // Legend entries: one per series, or per set of series for the charts that draw sets.
     const ChartGroup &group = model.group();
@@ -1605,11 +1625,11 @@ void Chart2DCanvas::build(const Chart2DModel &model)
     }
     const int sets = (group.data().numSeries() + per - 1) / std::max(per, 1);
     m_legend->set(model.legend, std::move(entries), sets);
-    m_legend->setVisible(model.legend.isShowing());
     placeLegend(model.legend.anchor());
+    showParts();
 
     auto decor = std::make_unique<Decor>();
-    QChart *chart = buildChart(model, size(), *decor);
+    QChart *chart = buildChart(model, size(), m_valueOther, *decor);
     m_plot->setDecor(nullptr); // it points into the chart about to go
     QChart *old = m_plot->chart();
     m_plot->setChart(chart);
@@ -1620,16 +1640,65 @@ void Chart2DCanvas::build(const Chart2DModel &model)
     m_valueFont = toQFont(model.chartArea.axes().y().font());
     m_valueVertical = !decor->horizontal;
     m_valueSteps = chart->chartType() == QChart::ChartTypeCartesian && type != ChartType::Pie
-                       ? valueSteps(m_valueFont, m_valueVertical, size())
+                       ? valueSteps(m_valueFont, m_valueVertical, size(), m_valueOther)
                        : -1;
+    // The titles, the legend and the point labels take their room only once laid out: where
+    // the plot is left too short for its value labels, it is drawn again with fewer steps.
+    if (m_valueSteps >= 0)
+        connect(chart, &QChart::plotAreaChanged, this, &Chart2DCanvas::measureValueRoom);
     m_plot->setDecor(std::move(decor));
     update();
+}
+
+void Chart2DCanvas::buildLaidOut(const Chart2DModel &model)
+{
+    build(model);
+    bool refit = false;
+    const QMetaObject::Connection watch =
+        connect(this, &Chart2DCanvas::refitNeeded, this, [&refit] { refit = true; });
+    // The chart lays itself out through posted layout requests, and again once its point
+    // labels are thinned to its plot; a plot too short for its value labels is built again
+    // with fewer steps (a few times at most).
+    for (int pass = 0; pass < 4; ++pass) {
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (!refit)
+            break;
+        refit = false;
+        build(model);
+    }
+    disconnect(watch);
+}
+
+void Chart2DCanvas::measureValueRoom(const QRectF &plot)
+{
+    if (m_valueSteps < 0 || plot.isEmpty() || size().isEmpty())
+        return;
+    const int other = m_valueVertical ? height() - int(plot.height()) : width() - int(plot.width());
+    m_valueOther = std::max(other, 0);
+    // Fewer steps only, so that the drawings again end.
+    if (valueSteps(m_valueFont, m_valueVertical, size(), m_valueOther) < m_valueSteps)
+        emit refitNeeded();
+}
+
+void Chart2DCanvas::showParts()
+{
+    const bool alone = plotAlone(size());
+    m_header->setVisible(m_headerShown && !alone);
+    m_footer->setVisible(m_footerShown && !alone);
+    m_legend->setVisible(m_legendShown && !alone);
 }
 
 void Chart2DCanvas::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_valueSteps >= 0 && valueSteps(m_valueFont, m_valueVertical, size()) != m_valueSteps)
+    const bool alone = plotAlone(event->size()) != plotAlone(event->oldSize());
+    if (alone)
+        showParts();
+    // The axis titles come and go with the other parts; the value steps follow the room.
+    if ((alone && event->oldSize().isValid())
+        || (m_valueSteps >= 0
+            && valueSteps(m_valueFont, m_valueVertical, size(), m_valueOther) != m_valueSteps))
         emit refitNeeded();
 }
 

@@ -35,6 +35,7 @@ class TitleBox;
 //     logarithmic axis writes its labels in the general number form and draws values of zero or
 //     less at its lowest decade; series images fill tiled in every layout; holes (NaN and
 //     infinite values) are left out of lines and drawn as 0 in bars and pies.
+//   - In a room below plotAlone's size the plot is drawn alone, without titles or legend.
 //   - At most MaxDrawnSeries series and MaxDrawnPoints points are drawn (the model keeps all):
 //     a chart of a huge result stays responsive.
 class Chart2DCanvas : public QWidget
@@ -49,6 +50,8 @@ public:
     ~Chart2DCanvas() override;
 
     void build(const Chart2DModel &model);
+    // Builds and lays out at once, for a picture: the canvas is shown (offscreen) at its size.
+    void buildLaidOut(const Chart2DModel &model);
     QChartView *chartView() const;
 
     // Mouse gestures on the plot, each on once its action code has been called (see Chart2D).
@@ -72,6 +75,10 @@ protected:
 
 private:
     void placeLegend(qint32 anchor);
+    // The header, footer and legend as the model shows them, none where the plot is alone.
+    void showParts();
+    // The plot as laid out: the room its value axis leaves to the rest of the chart.
+    void measureValueRoom(const QRectF &plot);
     // Clicks on the plot that Qt's items took, and everything else that reaches the canvas.
     void mouse(QMouseEvent *event);
 
@@ -83,9 +90,13 @@ private:
     LegendBox *m_legend = nullptr;
     PlotView *m_plot = nullptr;
     bool m_pressed = false;
+    bool m_headerShown = false;
+    bool m_footerShown = false;
+    bool m_legendShown = false;
     QFont m_valueFont;
     bool m_valueVertical = true;
     int m_valueSteps = -1; // of the value axis as built (0: no labels), -1 without one
+    int m_valueOther = -1; // pixels of the room's length the value axis left, -1 unmeasured
 };
 
 } // namespace platform::chart

@@ -19,7 +19,6 @@
 #include <QCustom3DLabel>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QPrinter>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -230,8 +229,6 @@ int tickPixels(const QSize &room)
     return std::clamp(std::min(room.width(), room.height()) / 28, 11, 16);
 }
 
-// The least room in which the value axis's ticks are written.
-constexpr QSize MinTicksRoom(360, 180);
 // Ticks stand at least this many label heights apart.
 constexpr double TickSpacing = 1.6;
 // The gap between a tick label and the box's edge.
@@ -587,7 +584,7 @@ void Chart3D::redraw()
 {
     m_header->setText(m_model.header.text());
     m_header->setFont(toQFont(m_model.header.font()));
-    m_header->setVisible(m_model.header.isShowing() && !m_model.header.text().isEmpty());
+    showHeader();
     if (!openGLAvailable()) {
         m_stack->setCurrentWidget(m_flat);
         m_flat->set(m_model);
@@ -693,8 +690,7 @@ Chart3D::Layout Chart3D::layoutGraph(QAbstract3DGraph *drawing, const QSize &roo
     const QFontMetrics metrics(layout.font);
     // Ticks are written in any room but a very small one, whether or not the graph has room
     // for its own labels.
-    const bool ticks =
-        room.width() >= MinTicksRoom.width() && room.height() >= MinTicksRoom.height();
+    const bool ticks = !plotAlone(room);
     if (ticks) {
         // Room for the widest tick beside the drawing: on both sides, which keeps the drawing
         // in the middle, or on the left only in a narrow room.
@@ -823,10 +819,11 @@ void Chart3D::writeTicks(QAbstract3DGraph *drawing, const QSize &room, Layout &l
                 left ? int(std::floor(at.x())) - TickGap - width : int(std::ceil(at.x())) + TickGap;
             tick.box = QRect(x, int(std::lround(at.y() - metrics.height() / 2.0)), width,
                              metrics.height());
-            // A label that meets a category label or a title slides away from the box, up
-            // to its own width.
+            // A label that meets a category label, a title or a grid line's end slides away
+            // from the box, up to its own width, and a short label ("0") as far as a long one.
+            const int reach = std::max(width, metrics.horizontalAdvance(QStringLiteral("-00,000")));
             bool clear = false;
-            for (int slide = 0; slide <= width && !clear; slide += 4) {
+            for (int slide = 0; slide <= reach && !clear; slide += 4) {
                 const QRect box = tick.box.translated(left ? -slide : slide, 0);
                 clear = whole.contains(box) && blankAt(rendered, box.translated(-offset));
                 if (clear)
@@ -1257,7 +1254,7 @@ QImage Chart3D::picture()
 void Chart3D::paintPicture(QPainter &painter, const QSize &size)
 {
     int top = 0;
-    if (m_model.header.isShowing() && !m_model.header.text().isEmpty()) {
+    if (headerShown(size)) {
         QFont font = m_header->font();
         font.setPixelSize(QFontInfo(m_header->font()).pixelSize());
         painter.setFont(font);
@@ -1314,28 +1311,6 @@ bool Chart3D::savePicture(const QString &path, qint32 kind)
     return false;
 }
 
-// The page shows the chart's picture as large as it fits, across the top; its texts are printed
-// as text, the graph as the picture drawn for the chart's size.
-bool Chart3D::printChart(QPrinter &printer)
-{
-    refresh();
-    if (!printer.isValid())
-        return false;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const QSize size = pictureSize();
-    const QRect page = painter.viewport();
-    const QSize scaled = size.scaled(page.size(), Qt::KeepAspectRatio);
-    painter.translate(page.x() + (page.width() - scaled.width()) / 2, page.y());
-    painter.scale(double(scaled.width()) / size.width(), double(scaled.height()) / size.height());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    paintPicture(painter, size);
-    return painter.end();
-}
-
 bool Chart3D::copyToClipboard()
 {
     const QImage image = picture();
@@ -1343,6 +1318,22 @@ bool Chart3D::copyToClipboard()
         return false;
     forms::clipboardSetPicture(image);
     return true;
+}
+
+bool Chart3D::headerShown(const QSize &room) const
+{
+    return m_model.header.isShowing() && !m_model.header.text().isEmpty() && !plotAlone(room);
+}
+
+void Chart3D::showHeader()
+{
+    m_header->setVisible(headerShown(size()));
+}
+
+void Chart3D::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    showHeader();
 }
 
 void Chart3D::showEvent(QShowEvent *event)

@@ -13,7 +13,6 @@
 class QAbstract3DGraph;
 class QLabel;
 class QPainter;
-class QPrinter;
 class QStackedWidget;
 class QTimer;
 class Q3DBars;
@@ -24,7 +23,7 @@ namespace platform::chart {
 class Flat3DView;
 
 // The 3-D chart: its object model (Chart3DModel.h) drawn with Qt DataVisualization, the header
-// above it. The dispatch ids of the chart stand beside the members that serve them. Visibility
+// above it; in a room below plotAlone's size, on the screen and in pictures, the graph alone. The dispatch ids of the chart stand beside the members that serve them. Visibility
 // is the widget's own.
 //
 // The elevation data is drawn as a Q3DSurface of rows by columns, the columns along X, the rows
@@ -34,7 +33,7 @@ class Flat3DView;
 //
 // The value axis's tick labels are written by the chart itself beside the box's upright edges,
 // at the heights the graph draws them (layoutGraph): on the screen as small windows over the
-// graph, in pictures and printouts as text. The mouse turning or zooming the graph hides them
+// graph, in pictures as text. The mouse turning or zooming the graph hides them
 // until the chart is laid out again (a resize, a change of its data).
 //
 // Without OpenGL (the offscreen platform, a display without it) the chart draws a flat
@@ -75,7 +74,6 @@ public:
     bool saveJpeg(const QString &path, int quality = 80);
     bool savePng(const QString &path);
     bool savePicture(const QString &path, qint32 kind);
-    bool printChart(QPrinter &printer);
     bool copyToClipboard();
 
     // Whether this process can draw with OpenGL (decided once).
@@ -101,9 +99,13 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Whether the header is written above the graph in `room` (not where the graph is alone).
+    bool headerShown(const QSize &room) const;
+    void showHeader();
     // How a graph is drawn in a room of `size` pixels: its zoom and camera target, the size of
     // its labels, whether it has labels at all, and which category labels it keeps.
     struct GraphFit

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPen>
 #include <QRect>
+#include <QSize>
 
 class QPainter;
 
@@ -54,6 +55,14 @@ void paintBorder(QPainter &painter, const QRect &rect, const Border &border);
 QImage symbolImage(const SymbolStyle &symbol, const QImage &picture, int size = 0);
 void paintSymbol(QPainter &painter, const QPointF &centre, const SymbolStyle &symbol,
                  const QImage &picture);
+
+// Whether a chart in `room` draws its plot alone, filling the room: no title, legend, footer
+// or axis title. The same on the screen and in every picture.
+constexpr QSize PlotAloneBelow(360, 180);
+inline bool plotAlone(const QSize &room)
+{
+    return room.width() < PlotAloneBelow.width() || room.height() < PlotAloneBelow.height();
+}
 
 // The text of a value label under the axis's LabelCategory and LabelFormat. A tick of an axis
 // of `step` in the general format is written as tickText writes it.

@@ -363,3 +363,75 @@ TEST(PreviewWindow, ThePrintButtonSpeaksTheWindowsLanguage)
         EXPECT_EQ(print->text(), caption) << language;
     }
 }
+
+// A page with too little room left, and the user's No to a new page: the small picture below
+// the grid holds the chart's plot alone, filling it (read from the printed PDF's pixels: the
+// plot's colours are there), for the 2-D and the 3-D chart alike.
+TEST_F(PrintExport, ASmallPrintedChartShowsItsPlotAlone)
+{
+    struct Case
+    {
+        const char *name;
+        bool threeD;
+    };
+    for (const Case c : {Case{"2d", false}, Case{"3d", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.threeD ? control.showChart3d() : control.showChart2d());
+        ASSERT_TRUE(control.refreshChart()); // filled from the grid
+        boxes.clear();
+        boxes.answer({platform::forms::No});
+        Printer printer;
+        const int line = platform::printer::lineHeight(platform::printer::paragraphFont(10));
+        printer.setPageSize(12240, 5000 + line); // the room rule's least picture, 720 twips high
+        printer.startDoc();
+        control.previewOptions.PreviewChartInNewPage = false;
+        control.previewChart(&printer);
+        printer.endDoc();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, control.message(20));
+        ASSERT_EQ(printer.pageCount(), 1);
+        const QRect place = printer.document().blocks.last().place;
+        EXPECT_LT(place.height(), 180 * 15) << "a picture below the plot-alone size";
+        const QString pdf = QDir(dir.path()).filePath(QStringLiteral("small-%1.pdf").arg(c.name));
+        ASSERT_TRUE(printer.writePdf(pdf));
+        const QString prefix = QDir(dir.path()).filePath(QStringLiteral("small-%1").arg(c.name));
+        constexpr int Dpi = 288;
+        ASSERT_EQ(QProcess::execute(
+                      "pdftoppm", {"-png", "-singlefile", "-r", QString::number(Dpi), pdf, prefix}),
+                  0);
+        const QImage page(prefix + ".png");
+        ASSERT_FALSE(page.isNull());
+        const auto pixels = [&](int twips) { return int(std::lround(twips * double(Dpi) / 1440)); };
+        const QRect picture(pixels(place.left()), pixels(place.top()), pixels(place.width()),
+                            pixels(place.height()));
+        QDir().mkpath(QStringLiteral(PELMORA_TEST_PICTURES));
+        page.copy(picture).save(
+            QStringLiteral(PELMORA_TEST_PICTURES "/print-small-chart-%1.png").arg(c.name));
+        // The plot's coloured lines or bars, in each half of the picture: nothing but the plot
+        // takes its room (a title above it would leave the upper half grey).
+        int coloured[2] = {0, 0};
+        for (int y = picture.top(); y <= picture.bottom() && y < page.height(); ++y) {
+            for (int x = picture.left(); x <= picture.right() && x < page.width(); ++x) {
+                const QColor p = page.pixelColor(x, y);
+                const int spread = std::max({p.red(), p.green(), p.blue()})
+                                   - std::min({p.red(), p.green(), p.blue()});
+                if (spread > 60)
+                    ++coloured[y < picture.center().y() ? 0 : 1];
+            }
+        }
+        EXPECT_GT(coloured[0], 20) << "the upper half shows the plot";
+        EXPECT_GT(coloured[1], 20) << "the lower half shows the plot";
+        if (!c.threeD) {
+            // The 2-D plot's axis runs across most of the picture: no legend beside it.
+            int longest = 0;
+            for (int y = picture.top(); y <= picture.bottom() && y < page.height(); ++y) {
+                int run = 0;
+                for (int x = picture.left(); x <= picture.right() && x < page.width(); ++x) {
+                    run = qGray(page.pixel(x, y)) < 160 ? run + 1 : 0;
+                    longest = std::max(longest, run);
+                }
+            }
+            EXPECT_GT(longest, picture.width() * 6 / 10) << "the plot fills the picture";
+        }
+    }
+}
