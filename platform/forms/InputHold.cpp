@@ -77,13 +77,13 @@ struct Pointer
     std::unique_ptr<QInputEvent> make(QEvent::Type madeType, Qt::MouseButton madeButton,
                                       Qt::MouseButtons madeButtons) const
     {
-        const QPointingDevice *from = device ? device.data()
-                                             : QPointingDevice::primaryPointingDevice();
+        const QPointingDevice *from =
+            device ? device.data() : QPointingDevice::primaryPointingDevice();
         std::unique_ptr<QInputEvent> made;
         if (madeType == QEvent::Wheel)
-            made = std::make_unique<QWheelEvent>(position, globalPosition, pixelDelta, angleDelta,
-                                                 buttons, modifiers, phase, inverted, source,
-                                                 from);
+            made = std::make_unique<QWheelEvent>(position, globalPosition, pixelDelta,
+                                                 angleDelta, buttons, modifiers, phase, inverted,
+                                                 source, from);
         else
             made = std::make_unique<QMouseEvent>(madeType, position, scenePosition,
                                                  globalPosition, madeButton, madeButtons,

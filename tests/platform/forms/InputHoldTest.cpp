@@ -157,7 +157,8 @@ TEST_F(InputHoldOnScreen, AKeyTakenForTheWaitNeverArrives)
 }
 
 // A click on a window's close box given before a wait window came and went: the box knows the
-// pointer is over it only from a move, and the wait window's coming took that away.
+// pointer is over it only from a move, and the wait window's coming took that away; the
+// pointer's later moves leave the held click as it was given.
 TEST(InputHoldOnScreenMdi, AClickHeldAcrossAWaitWindowReachesTheBoxUnderIt)
 {
     QMdiArea area;
@@ -200,6 +201,10 @@ TEST(InputHoldOnScreenMdi, AClickHeldAcrossAWaitWindowReachesTheBoxUnderIt)
         // The wait window came up under the pointer: the view's box was told it left.
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(sub, &leave);
+        // The pointer goes on meanwhile, over the wait window and back: the device's later
+        // points must not change the click held.
+        QTest::mouseMove(wait.windowHandle(), QPoint(5, 5));
+        QTest::mouseMove(area.windowHandle(), QPoint(2, 2));
         QTest::qWait(100);
         wait.hide();
     }
