@@ -214,7 +214,8 @@ protected:
     }
 
     // The main window of a host started on `file`, sized and holding the keyboard, once it
-    // shows its view and its view's title bar.
+    // shows its toolbar and its view's title bar (the view may be small: it takes its size
+    // from the window it opened in).
     QString open(const QString &file, const QString &name)
     {
         const QString main = start({file});
@@ -226,7 +227,7 @@ protected:
         while (!deadline.hasExpired()) {
             xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), main});
             const QImage shot = picture(main, name + QStringLiteral("-opened"));
-            if (showsAView(shot) && titleBar(shot) && swapButtonOf(shot))
+            if (titleBar(shot) && swapButtonOf(shot))
                 return main;
             pause(300);
         }
