@@ -1,7 +1,7 @@
 // Input held while something waits, on a real window: keys, a shortcut and a click given during
 // a hold reach their window and action once it ends, in order; an admitted window takes its
 // input at once; a modal window that came up meanwhile is served first; a key taken out for the
-// wait never arrives.
+// wait never arrives; a click on a widget that went meanwhile is dropped.
 #include "platform/forms/InputHold.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +103,29 @@ TEST_F(InputHoldOnScreen, InputDuringAHoldArrivesAfterItInOrder)
     EXPECT_EQ(edit->text(), "abc");
     // The shortcut ran when it came, between "ab" and "c"; the click came last.
     EXPECT_EQ(log, QStringList({"shortcut:ab", "click"}));
+    EXPECT_FALSE(InputHold::pending());
+}
+
+// A click held on a button that goes meanwhile (its view closed by input held before it, say)
+// is dropped whole, not given to what took its place; the next click, on that, arrives.
+TEST_F(InputHoldOnScreen, AClickOnAWidgetThatWentMeanwhileIsDropped)
+{
+    {
+        InputHold hold;
+        click();
+        settle();
+        auto *other = new QPushButton(QStringLiteral("Other"), &window);
+        QObject::connect(other, &QPushButton::clicked, [this] { log << "other"; });
+        delete window.layout()->replaceWidget(button, other);
+        delete button;
+        button = other;
+        settle();
+        click();
+        settle();
+        EXPECT_EQ(log, QStringList());
+    }
+    settle();
+    EXPECT_EQ(log, QStringList({"other"}));
     EXPECT_FALSE(InputHold::pending());
 }
 
