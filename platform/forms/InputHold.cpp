@@ -4,25 +4,128 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPointingDevice>
 #include <QShortcut>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::forms {
 
 namespace {
 
+// A mouse button or wheel event kept by its values. Qt's own copy of such an event shares its
+// point (the place, the scene place, the state) with the pointing device's current point, which
+// the next pointer event of the device rewrites: a click's release held across a wait window
+// came back placed elsewhere, and the box or button pressed never saw its release. A held one
+// is made anew when it is delivered.
+struct Pointer
+{
+    QEvent::Type type = QEvent::None;
+    QPointF position;
+    QPointF scenePosition;
+    QPointF globalPosition;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons buttons;
+    Qt::KeyboardModifiers modifiers;
+    Qt::MouseEventSource source = Qt::MouseEventNotSynthesized;
+    QPointer<const QPointingDevice> device;
+    quint64 timestamp = 0;
+    QPoint pixelDelta;
+    QPoint angleDelta;
+    Qt::ScrollPhase phase = Qt::NoScrollPhase;
+    bool inverted = false;
+    // The widget a press was given to, when the window is a widget's: the press and its
+    // release are delivered only while it is still there, under the same place.
+    bool aimed = false;
+    QPointer<QWidget> target;
+
+    static Pointer of(const QEvent &event)
+    {
+        Pointer p;
+        const auto &input = static_cast<const QSinglePointEvent &>(event);
+        p.type = event.type();
+        p.position = input.position();
+        p.scenePosition = input.scenePosition();
+        p.globalPosition = input.globalPosition();
+        p.buttons = input.buttons();
+        p.modifiers = input.modifiers();
+        p.device = input.pointingDevice();
+        p.timestamp = input.timestamp();
+        if (event.type() == QEvent::Wheel) {
+            const auto &wheel = static_cast<const QWheelEvent &>(event);
+            p.pixelDelta = wheel.pixelDelta();
+            p.angleDelta = wheel.angleDelta();
+            p.phase = wheel.phase();
+            p.inverted = wheel.inverted();
+            p.source = wheel.source();
+        } else {
+            const auto &mouse = static_cast<const QMouseEvent &>(event);
+            p.button = mouse.button();
+            p.source = mouse.source();
+        }
+        return p;
+    }
+
+    std::unique_ptr<QInputEvent> make(QEvent::Type madeType, Qt::MouseButton madeButton,
+                                      Qt::MouseButtons madeButtons) const
+    {
+        const QPointingDevice *from =
+            device ? device.data() : QPointingDevice::primaryPointingDevice();
+        std::unique_ptr<QInputEvent> made;
+        if (madeType == QEvent::Wheel)
+            made = std::make_unique<QWheelEvent>(position, globalPosition, pixelDelta,
+                                                 angleDelta, buttons, modifiers, phase, inverted,
+                                                 source, from);
+        else
+            made = std::make_unique<QMouseEvent>(madeType, position, scenePosition,
+                                                 globalPosition, madeButton, madeButtons,
+                                                 modifiers, source, from);
+        made->setTimestamp(timestamp);
+        return made;
+    }
+    std::unique_ptr<QInputEvent> make() const { return make(type, button, buttons); }
+};
+
 struct Held
 {
     QPointer<QObject> receiver;
+    // A pointer event is kept as values (see Pointer), any other as Qt's copy of it.
     std::unique_ptr<QEvent> event;
+    std::optional<Pointer> pointer;
 };
+
+bool isPress(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+}
+
+// The widget at `position` in `window`, when that window is a widget's.
+QWidget *widgetAt(QObject *window, const QPointF &position, bool *isWidgets = nullptr)
+{
+    QWidget *top = nullptr;
+    if (auto *handle = qobject_cast<QWindow *>(window)) {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->windowHandle() == handle) {
+                top = widget;
+                break;
+            }
+        }
+    }
+    if (isWidgets)
+        *isWidgets = top != nullptr;
+    if (!top)
+        return nullptr;
+    QWidget *child = top->childAt(position.toPoint());
+    return child ? child : top;
+}
 
 // The top-level windows that block input to the others now.
 std::vector<QWindow *> modalWindows()
@@ -90,6 +193,8 @@ public:
         bool pressed = false;
         const QKeySequence sequence(key);
         std::erase_if(m_held, [&](const Held &held) {
+            if (!held.event)
+                return false;
             const QEvent::Type type = held.event->type();
             if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
                 if (static_cast<const QKeyEvent &>(*held.event).key() != key)
@@ -134,7 +239,18 @@ protected:
         }
         if (admitted(receiver))
             return false;
-        m_held.push_back({receiver, std::unique_ptr<QEvent>(event->clone())});
+        Held held{receiver, nullptr, std::nullopt};
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
+            || type == QEvent::MouseButtonDblClick || type == QEvent::Wheel) {
+            held.pointer = Pointer::of(*event);
+            if (isPress(type))
+                held.pointer->target =
+                    widgetAt(receiver, held.pointer->position, &held.pointer->aimed);
+        } else {
+            held.event.reset(event->clone());
+        }
+        m_held.push_back(std::move(held));
         // A window asked to close stays open until its close is delivered.
         if (event->type() == QEvent::Close)
             event->ignore();
@@ -186,14 +302,37 @@ private:
     // where it was pressed first, as the desktop would have done.
     static void pointAt(const Held &held)
     {
-        const QEvent::Type type = held.event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+        if (!held.pointer || !isPress(held.pointer->type))
             return;
-        const auto &press = static_cast<const QMouseEvent &>(*held.event);
-        QMouseEvent move(QEvent::MouseMove, press.position(), press.scenePosition(),
-                         press.globalPosition(), Qt::NoButton, Qt::NoButton, press.modifiers(),
-                         press.pointingDevice());
-        QCoreApplication::sendEvent(held.receiver, &move);
+        const std::unique_ptr<QInputEvent> move =
+            held.pointer->make(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+        QCoreApplication::sendEvent(held.receiver, move.get());
+    }
+
+    // Whether a held pointer event is still meant for what is under it now: a press whose
+    // widget has gone (its view closed meanwhile) or no longer stands under the place is
+    // dropped, with the rest of that click.
+    bool stillAimed(QObject *receiver, const Pointer &pointer)
+    {
+        const int button = int(pointer.button);
+        if (isPress(pointer.type)) {
+            if (pointer.aimed) {
+                QWidget *now = widgetAt(receiver, pointer.position);
+                const bool there = pointer.target && now
+                                   && (now == pointer.target || pointer.target->isAncestorOf(now));
+                if (!there) {
+                    m_dropped |= button;
+                    return false;
+                }
+            }
+            m_dropped &= ~button;
+            return true;
+        }
+        if (pointer.type == QEvent::MouseButtonRelease && (m_dropped & button)) {
+            m_dropped &= ~button;
+            return false;
+        }
+        return true;
     }
 
     void deliver()
@@ -208,10 +347,17 @@ private:
             m_held.pop_front();
             if (!held.receiver)
                 continue;
-            m_delivering = held.event.get();
+            if (held.pointer && !stillAimed(held.receiver, *held.pointer))
+                continue;
             pointAt(held);
-            if (held.receiver)
-                QCoreApplication::sendEvent(held.receiver, held.event.get());
+            if (!held.receiver)
+                continue;
+            // Made last: a pointer event made takes the device's current point until the next.
+            std::unique_ptr<QEvent> made;
+            if (held.pointer)
+                made = held.pointer->make();
+            m_delivering = made ? made.get() : held.event.get();
+            QCoreApplication::sendEvent(held.receiver, m_delivering);
             m_delivering = nullptr;
         }
         if (!m_held.empty() && m_holds.empty())
@@ -222,6 +368,8 @@ private:
     std::deque<Held> m_held;
     std::vector<QPointer<QWindow>> m_modalAtStart;
     QEvent *m_delivering = nullptr;
+    // The buttons whose held press was dropped: their release goes too.
+    int m_dropped = 0;
     QTimer m_retry;
 };
 

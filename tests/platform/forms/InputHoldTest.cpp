@@ -1,7 +1,7 @@
 // Input held while something waits, on a real window: keys, a shortcut and a click given during
 // a hold reach their window and action once it ends, in order; an admitted window takes its
 // input at once; a modal window that came up meanwhile is served first; a key taken out for the
-// wait never arrives.
+// wait never arrives; a click on a widget that went meanwhile is dropped.
 #include "platform/forms/InputHold.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +106,29 @@ TEST_F(InputHoldOnScreen, InputDuringAHoldArrivesAfterItInOrder)
     EXPECT_FALSE(InputHold::pending());
 }
 
+// A click held on a button that goes meanwhile (its view closed by input held before it, say)
+// is dropped whole, not given to what took its place; the next click, on that, arrives.
+TEST_F(InputHoldOnScreen, AClickOnAWidgetThatWentMeanwhileIsDropped)
+{
+    {
+        InputHold hold;
+        click();
+        settle();
+        auto *other = new QPushButton(QStringLiteral("Other"), &window);
+        QObject::connect(other, &QPushButton::clicked, [this] { log << "other"; });
+        delete window.layout()->replaceWidget(button, other);
+        delete button;
+        button = other;
+        settle();
+        click();
+        settle();
+        EXPECT_EQ(log, QStringList());
+    }
+    settle();
+    EXPECT_EQ(log, QStringList({"other"}));
+    EXPECT_FALSE(InputHold::pending());
+}
+
 TEST_F(InputHoldOnScreen, AModalWindowThatCameMeanwhileIsServedFirst)
 {
     {
@@ -157,7 +180,8 @@ TEST_F(InputHoldOnScreen, AKeyTakenForTheWaitNeverArrives)
 }
 
 // A click on a window's close box given before a wait window came and went: the box knows the
-// pointer is over it only from a move, and the wait window's coming took that away.
+// pointer is over it only from a move, and the wait window's coming took that away; the
+// pointer's later moves leave the held click as it was given.
 TEST(InputHoldOnScreenMdi, AClickHeldAcrossAWaitWindowReachesTheBoxUnderIt)
 {
     QMdiArea area;
@@ -200,6 +224,10 @@ TEST(InputHoldOnScreenMdi, AClickHeldAcrossAWaitWindowReachesTheBoxUnderIt)
         // The wait window came up under the pointer: the view's box was told it left.
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(sub, &leave);
+        // The pointer goes on meanwhile, over the wait window and back: the device's later
+        // points must not change the click held.
+        QTest::mouseMove(wait.windowHandle(), QPoint(5, 5));
+        QTest::mouseMove(area.windowHandle(), QPoint(2, 2));
         QTest::qWait(100);
         wait.hide();
     }

@@ -216,6 +216,8 @@ FakeReply XmlaProxy::handle(const FakeRequest &request)
     reply.reason = answer->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     reply.body = answer->readAll();
     delete answer;
+    if (statement)
+        reply.delayMs = statementDelayMs;
     return reply;
 }
 

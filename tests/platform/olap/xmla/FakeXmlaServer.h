@@ -93,7 +93,8 @@ private:
 
 // An XMLA server on a loopback port in front of another: passes every request on and the answer
 // back, counting the statements (Execute requests), unless told to fall silent (read the
-// request, never answer), to refuse every request or only the statements (HTTP 503).
+// request, never answer), to refuse every request or only the statements (HTTP 503). A
+// statement's answer may be held back for a while, as a slow server's.
 class XmlaProxy
 {
 public:
@@ -105,6 +106,8 @@ public:
     QString url() const { return m_server.url().toString(); }
     Mode mode = Forward;
     int executes = 0;
+    // How long a statement's answer is held back, in milliseconds.
+    int statementDelayMs = 0;
 
 private:
     FakeReply handle(const FakeRequest &request);
