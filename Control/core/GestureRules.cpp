@@ -1,6 +1,9 @@
 #include "Control/core/GestureRules.h"
 
+#include "platform/olap/Metadata.h"
 #include "platform/runtime/Error.h"
+
+#include <algorithm>
 
 namespace pelmora {
 
@@ -89,6 +92,13 @@ void startFrom(LayoutState &layout, int d, const QString &text, const QString &u
     OrderDim &record = orderDimAt(layout, d);
     record.padreTexto.append(text);
     record.padreLlave.append(uniqueName);
+    // A level's nodes are named by a level, which a member cannot stand for: the dimension
+    // becomes an N level hierarchy from the member, showing it and at least the level below.
+    // The measures read their one level whatever the record holds, and keep their type.
+    if (record.jerarquia == 6 && record.tipo != platform::olap::MeasuresDimension) {
+        record.jerarquia = 0;
+        record.jerarquiaSalto = std::max(record.jerarquiaSalto, 1);
+    }
 }
 
 void pivotAxes(LayoutState &layout)

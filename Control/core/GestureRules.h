@@ -74,7 +74,9 @@ Gesture gestureFor(bool movingDim, bool ctrlDown);
 // The record of the slicer dimension at a position of the slicer, if there is one.
 std::optional<int> slicerRecordAt(const LayoutState &layout, int position);
 
-// The record starts from one member: its two lists hold that member alone.
+// The record starts from one member: its two lists hold that member alone. A record of a
+// level's nodes (element type 6, outside the measures) becomes element type 0 from that member,
+// with at least one level below it; its other fields stay.
 void startFrom(LayoutState &layout, int d, const QString &text, const QString &uniqueName);
 
 // Columns become rows and rows columns, each at its position; the slicer stays.

@@ -311,3 +311,111 @@ TEST_F(Drill, AFailedDrillIsReportedAndChangesNothing)
     }
     control.layoutState.NumDims = 4;
 }
+
+// Time showing the nodes of one of its levels (under its first top member), on the rows and
+// on the columns: a drill down or up makes it an N level hierarchy from the member the drill
+// arrives at, showing that member and the level below, as any drill of such a dimension does.
+// A hierarchy of N levels and a list of members keep their type; the measures shown by their
+// level keep theirs, and their statement.
+TEST_F(Drill, ALevelsNodesDrillsAsAnNLevelHierarchy)
+{
+    const QString measuresLevel = "[Measures].[MeasuresLevel].MEMBERS";
+    const QString q1Months = descendants("[Time].[1997].[Q1]", "[Time].[Month]");
+    const QString q2Months = descendants("[Time].[1997].[Q2]", "[Time].[Month]");
+    const struct
+    {
+        const char *name;
+        int place; // Time's
+        int jerarquia;
+        QStringList llave; // Time's members before
+        int salto;
+        int row, col; // the header clicked
+        int jerarquiaAfter;
+        int saltoAfter;
+        QString llaveAfter;
+        QString textoAfter;
+        QString timeSet;     // Time's set after
+        QStringList headers; // Time's headers after
+        QString timeBefore;  // Time's set before
+    } cases[] = {
+        // clang-format off
+        {"quarters on the rows, down", Rows, 6, {"[Time].[Quarter]"}, 1, 3, 0, 0, 1,
+         "[Time].[1997].[Q2]", "Q2", q2Months, {"Q2", "April"},
+         "Descendants([Time].[1997], [Time].[Quarter])"},
+        {"quarters on the rows, up", Rows, 6, {"[Time].[Quarter]"}, 1, 2, 0, 0, 1,
+         "[Time].[1997]", "1997", yearSet, {"1997", "Q1", "Q2"},
+         "Descendants([Time].[1997], [Time].[Quarter])"},
+        {"months on the rows, up", Rows, 6, {"[Time].[Month]"}, 1, 2, 0, 0, 1,
+         "[Time].[1997].[Q1]", "Q1", q1Months, {"Q1", "January", "February"},
+         "Descendants([Time].[1997], [Time].[Month])"},
+        // A record that held no level below shows one.
+        {"months on the rows, down", Rows, 6, {"[Time].[Month]"}, 0, 3, 0, 0, 1,
+         "[Time].[1997].[Q1].[February]", "February",
+         descendants("[Time].[1997].[Q1].[February]", "[Time].[Month]"), {"February"},
+         "Descendants([Time].[1997], [Time].[Month])"},
+        {"quarters on the columns, down", Columns, 6, {"[Time].[Quarter]"}, 1, 1, 2, 0, 1,
+         "[Time].[1997].[Q2]", "Q2", q2Months, {"Q2", "April"},
+         "Descendants([Time].[1997], [Time].[Quarter])"},
+        {"months on the columns, up", Columns, 6, {"[Time].[Month]"}, 2, 1, 1, 0, 2,
+         "[Time].[1997].[Q1]", "Q1", q1Months, {"Q1", "January", "February"},
+         "Descendants([Time].[1997], [Time].[Month])"},
+        {"N levels on the rows", Rows, 0, {"[Time].[1997]"}, 1, 3, 0, 0, 1, "[Time].[1997].[Q1]",
+         "Q1", q1Months, {"Q1", "January", "February"}, yearSet},
+        {"members on the rows", Rows, 1, {"[Time].[1997].[Q1]", "[Time].[1997].[Q2]"}, 1, 3, 0,
+         1, 1, "[Time].[1997].[Q2]", "Q2", "{[Time].[1997].[Q2]}", {"Q2"},
+         "{[Time].[1997].[Q1], [Time].[1997].[Q2]}"},
+        // clang-format on
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.place == Rows)
+            lay({{Columns, 0}, {Rows, 0}, {Slicer, 0}, {Slicer, 1}});
+        else
+            lay({{Rows, 0}, {Columns, 0}, {Slicer, 0}, {Slicer, 1}});
+        const auto query = [&](const QString &timeSet) {
+            return c.place == Rows ? statement(measuresSet, timeSet, allSlicer)
+                                   : statement(timeSet, measuresSet, allSlicer);
+        };
+        const auto timeHeaders = [&] {
+            const QStringList headers =
+                c.place == Rows ? column(data(), 0) : data().value(1).split(u'|');
+            return headers.mid(2 - (c.place == Columns));
+        };
+        pelmora::OrderDim &time = pelmora::orderDimAt(control.layoutState, 1);
+        time.jerarquia = c.jerarquia;
+        time.jerarquiaSalto = c.salto;
+        time.padreLlave = c.llave;
+        time.padreTexto.clear();
+        for (const QString &member : c.llave)
+            time.padreTexto.append(member.section("].[", -1).chopped(1));
+        ASSERT_TRUE(control.genSelect());
+        ASSERT_EQ(control.queryState.currentMDX, query(c.timeBefore));
+
+        const auto before = lastResult(control);
+        ASSERT_TRUE(clickCell(*control.grdResults, c.row, c.col));
+        EXPECT_EQ(boxes.texts(), QStringList());
+        EXPECT_NE(lastResult(control), before);
+        EXPECT_EQ(placed(control, 1),
+                  (Placed{c.place, 0, c.jerarquiaAfter, c.llaveAfter, c.textoAfter}));
+        EXPECT_EQ(time.jerarquiaSalto, c.saltoAfter);
+        EXPECT_EQ(control.queryState.currentMDX, query(c.timeSet));
+        EXPECT_EQ(timeHeaders(), c.headers);
+        boxes.clear();
+    }
+
+    // The measures by their level: a drill on one keeps the statement.
+    lay({{Columns, 0}, {Rows, 0}, {Slicer, 0}, {Slicer, 1}});
+    pelmora::OrderDim &time = pelmora::orderDimAt(control.layoutState, 1);
+    time.padreLlave = {"[Time].[1997]"};
+    time.padreTexto = {"1997"};
+    pelmora::OrderDim &measures = pelmora::orderDimAt(control.layoutState, 0);
+    measures.jerarquia = 6;
+    ASSERT_TRUE(control.genSelect());
+    ASSERT_EQ(control.queryState.currentMDX, statement(measuresLevel, yearSet, allSlicer));
+    ASSERT_EQ(data().value(1), "Time|Sales|Cost");
+    ASSERT_TRUE(clickCell(*control.grdResults, 1, 2));
+    EXPECT_EQ(boxes.texts(), QStringList());
+    EXPECT_EQ(placed(control, 0), (Placed{Columns, 0, 6, "[Measures].[Cost]", "Cost"}));
+    EXPECT_EQ(control.queryState.currentMDX, statement(measuresLevel, yearSet, allSlicer));
+    EXPECT_EQ(data().value(1), "Time|Sales|Cost");
+}

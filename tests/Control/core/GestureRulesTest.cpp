@@ -115,3 +115,69 @@ TEST(GridHits, TheGestureOfAClick)
     EXPECT_EQ(gestureFor(true, false), Gesture::Move);
     EXPECT_EQ(gestureFor(true, true), Gesture::Nest);
 }
+
+// A record started from a member keeps every field but its two lists, except that a level's
+// nodes (outside the measures, whose one level is read whatever the record holds) becomes an
+// N level hierarchy from that member, showing at least the level below it.
+TEST(GestureRules, StartingFromAMemberKeepsTheRecordOrLeavesALevelsNodes)
+{
+    const struct
+    {
+        int jerarquia;
+        int tipo;
+        int salto;
+        int jerarquiaAfter;
+        int saltoAfter;
+    } cases[] = {
+        {6, 1, 1, 0, 1}, // a time dimension
+        {6, 3, 0, 0, 1}, // no level below: one is shown
+        {6, 3, 3, 0, 3}, // the record's own count of levels
+        {6, 2, 0, 6, 0}, // the measures
+        {0, 3, 2, 0, 2}, {1, 3, 0, 1, 0}, {5, 1, 1, 5, 1}, {7, 3, 0, 7, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "type " << c.jerarquia << ", tipo " << c.tipo << ", levels " << c.salto);
+        LayoutState layout = layoutOf({{Columns, 0}, {Rows, 0}});
+        OrderDim &record = layout.orderDim[1];
+        record.padreLlave = {"[Time].[Month]", "[Time].[Quarter]"};
+        record.padreTexto = {"Month", "Quarter"};
+        record.nombre = "Time";
+        record.vacio = false;
+        record.jerarquia = c.jerarquia;
+        record.jerarquiaSalto = c.salto;
+        record.tipo = c.tipo;
+        record.opcionTipo = 1;
+        record.opcionCampo = "[Measures].[Sales]";
+        record.opcionValor = 3;
+        record.opcionTipoReg = 1;
+        record.ordenTipo = 2;
+        record.ordenCampos = {"[Measures].[Sales]"};
+        record.profundidad = 4;
+        OrderDim expected = record;
+        expected.padreLlave = {"[Time].[1997].[Q2]"};
+        expected.padreTexto = {"Q2"};
+        expected.jerarquia = c.jerarquiaAfter;
+        expected.jerarquiaSalto = c.saltoAfter;
+
+        startFrom(layout, 1, "Q2", "[Time].[1997].[Q2]");
+        EXPECT_EQ(record.padreLlave, expected.padreLlave);
+        EXPECT_EQ(record.padreTexto, expected.padreTexto);
+        EXPECT_EQ(record.jerarquia, expected.jerarquia);
+        EXPECT_EQ(record.jerarquiaSalto, expected.jerarquiaSalto);
+        EXPECT_EQ(record.vacio, expected.vacio);
+        EXPECT_EQ(record.tipo, expected.tipo);
+        EXPECT_EQ(record.nombre, expected.nombre);
+        EXPECT_EQ(record.opcionTipo, expected.opcionTipo);
+        EXPECT_EQ(record.opcionCampo, expected.opcionCampo);
+        EXPECT_EQ(record.opcionValor, expected.opcionValor);
+        EXPECT_EQ(record.opcionTipoReg, expected.opcionTipoReg);
+        EXPECT_EQ(record.ordenTipo, expected.ordenTipo);
+        EXPECT_EQ(record.ordenCampos, expected.ordenCampos);
+        EXPECT_EQ(record.profundidad, expected.profundidad);
+        EXPECT_EQ(record.lugar, Rows);
+        EXPECT_EQ(record.orden, 0);
+        // The other record is untouched.
+        EXPECT_EQ(layout.orderDim[0].padreLlave, QStringList());
+    }
+}

@@ -2,16 +2,20 @@
 // server view on its command line, through each route of its open chooser, and with views that
 // raise a box or carry a huge title. Any box is closed by keys at a user's pace; the program must
 // go on running and show its view. Its print dialog refuses an output file that is no regular
-// file (one it would wait on for ever) with a message, and prints to a regular one after.
+// file (one it would wait on for ever) with a message, and prints to a regular one after. A click
+// on a header of a dimension showing a level's members drills it without a message.
 // Each route runs several times: the faults it guards against struck in some runs only.
 #include "tests/PelmoraApp/startup/HostOnScreen.h"
 #include "tests/support/EnvironmentGuard.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -339,8 +343,9 @@ class PrintFileOnScreen : public HostStartupOnScreen
 {
 protected:
     // The words read in a picture of `window` drawn three times larger (kept under `name`),
-    // with their boxes in the window's own pixels.
-    QList<Word> words(const QString &window, const QString &name)
+    // with their boxes in the window's own pixels. `sparse` reads words scattered over the
+    // picture (the cells of a grid) that the reading of a page's lines misses.
+    QList<Word> words(const QString &window, const QString &name, bool sparse = false)
     {
         const QImage shot = picture(window, name);
         if (shot.isNull())
@@ -350,9 +355,11 @@ protected:
         QString tsv;
         // One thread: tesseract's threads spin for a long time on a loaded machine.
         const testing_support::EnvironmentGuard oneThread("OMP_THREAD_LIMIT", "1");
+        QStringList arguments{large, QStringLiteral("stdout")};
+        if (sparse)
+            arguments << QStringLiteral("--psm") << QStringLiteral("11");
         if (!testing_support::runTool(QStringLiteral("tesseract"),
-                                      {large, QStringLiteral("stdout"), QStringLiteral("tsv")},
-                                      60000, &tsv))
+                                      arguments << QStringLiteral("tsv"), 60000, &tsv))
             return {};
         QList<Word> found;
         // level page block paragraph line word left top width height confidence text
@@ -547,4 +554,124 @@ TEST_F(PrintFileOnScreen, AnOutputFileThatIsNoRegularFileIsRefusedAndThePrintGoe
     EXPECT_TRUE(
         answer(QStringLiteral("^Preview Parameters$"), {}, {QStringLiteral("Escape")}).isEmpty());
     expectRunningWith(main, true, QStringLiteral("print-file-after"));
+}
+
+namespace {
+
+// A header of the data grid clicked with the mouse in the running host, found where OCR reads
+// its text; the grid read back through Edit > Copy (Ctrl+C) on the clipboard.
+class HeaderDrillOnScreen : public PrintFileOnScreen
+{
+protected:
+    // The first words of the rows of the grid the host copies, once the copy holds the first
+    // word `awaited` (the clipboard is polled, with a generous bound); empty when a box of the
+    // host came up instead, or the copy never held it.
+    QStringList copiedRows(const QString &main, const QString &awaited)
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        const QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
+            if (!window(QStringLiteral("^PelmoraApp.en$"), 300).isEmpty())
+                return {};
+            clipboard->clear();
+            if (!press(main, {QStringLiteral("ctrl+c")}))
+                return {};
+            QStringList rows;
+            const QDeadlineTimer copied(5000);
+            while (rows.isEmpty() && !copied.hasExpired()) {
+                pause(200);
+                for (const QString &line : clipboard->text().split(u'\n', Qt::SkipEmptyParts))
+                    rows.append(line.section(u'\t', 0, 0).trimmed());
+            }
+            if (rows.contains(awaited))
+                return rows;
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+// Time showing the months of its first year (a "Level's nodes" dimension on the rows): a click
+// on a month's header drills down to that month and its days; a click on the first month's
+// header drills up to its quarter and the quarter's months. No box comes up, and the grid the
+// host copies holds those rows.
+TEST_F(HeaderDrillOnScreen, AClickOnAHeaderOfALevelsNodesDrills)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty())
+        GTEST_FAIL() << "tesseract is missing: scripts/install-deps installs it";
+    const QString view =
+        writeView(QStringLiteral("months.vcg"), m_cube, QString(), [](pelmora::ViewFile &v) {
+            pelmora::OrderDim *time = nullptr;
+            pelmora::OrderDim *rows = nullptr;
+            for (pelmora::OrderDim &d : v.orderDim) {
+                if (d.nombre == QStringLiteral("Time"))
+                    time = &d;
+                else if (d.lugar == pelmora::Rows && d.orden == 0)
+                    rows = &d;
+            }
+            ASSERT_NE(time, nullptr);
+            // Time alone on the rows; what stood there takes Time's place.
+            if (rows) {
+                std::swap(rows->lugar, time->lugar);
+                std::swap(rows->orden, time->orden);
+                rows->jerarquia = rows->lugar == pelmora::Slicer ? 7 : 0;
+            }
+            time->lugar = pelmora::Rows;
+            time->orden = 0;
+            time->jerarquia = 6;
+            time->padreLlave = {QStringLiteral("[Time].[Month]")};
+            time->padreTexto = {QStringLiteral("Month")};
+        });
+    QStringList days;
+    for (int day = 1; day <= 28; ++day)
+        days.append(QString::number(day));
+    const struct
+    {
+        const char *name;
+        QString clicked;
+        QStringList shown; // in this order, one after the other
+        QStringList gone;
+    } cases[] = {
+        // clang-format off
+        {"month-drilled-down", QStringLiteral("February"), QStringList{"February"} + days,
+         {"January", "March", "29"}},
+        {"first-month-drilled-up", QStringLiteral("January"),
+         {"Q1", "January", "February", "March"},
+         {"April"}},
+        // clang-format on
+    };
+    for (const auto &c : cases) {
+        const std::string name = c.name;
+        const QString main = start({view});
+        ASSERT_FALSE(main.isEmpty()) << name << ": no main window";
+        EXPECT_EQ(closeBoxes(), 0) << name << ": the view raised boxes";
+        expectRunningWith(main, true, QLatin1String(c.name) + QStringLiteral("-before"));
+        const QStringList before = copiedRows(main, QStringLiteral("December"));
+        ASSERT_TRUE(before.contains(c.clicked)) << name << ": " << before.join(u' ').toStdString();
+
+        // The grid stands above the chart, whose legend names the first month too; OCR may
+        // read a cell's border with its text.
+        std::optional<QRect> header;
+        for (const Word &word :
+             words(main, QLatin1String(c.name) + QStringLiteral("-months"), true)) {
+            if (word.text.contains(c.clicked) && (!header || word.box.top() < header->top()))
+                header = word.box;
+        }
+        ASSERT_TRUE(header) << name << ": the header was not read";
+        ASSERT_TRUE(click(main, header->center())) << name;
+
+        const QStringList rows = copiedRows(main, c.shown.first());
+        EXPECT_TRUE(window(QStringLiteral("^PelmoraApp.en$"), 300).isEmpty())
+            << name << ": a box came up";
+        const qsizetype at = rows.indexOf(c.shown.first());
+        EXPECT_EQ(rows.mid(at, c.shown.size()), c.shown)
+            << name << ": " << rows.join(u' ').toStdString();
+        for (const QString &gone : c.gone)
+            EXPECT_FALSE(rows.contains(gone)) << name << ": " << gone.toStdString();
+        const QString drawn = textOf(words(main, QLatin1String(c.name), true));
+        EXPECT_TRUE(drawn.contains(c.shown.first())) << name << ": " << drawn.toStdString();
+        closeBoxes(1000);
+        stop();
+    }
 }
