@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ctime>
+
 namespace testing_support {
 
 // Time bounds of speed tests are written for optimised builds; instrumented (sanitizer) debug
@@ -14,5 +16,15 @@ inline constexpr long long timingScale = 1;
 // closes): such a wait ends as soon as the state holds, and a loaded machine may take many
 // seconds to get there.
 inline constexpr int shownWaitMs = 60000;
+
+// Milliseconds of processor time the calling thread has used. A speed test of work done on one
+// thread measures with it rather than the wall clock: other processes on a loaded machine take
+// the processor from the test without adding to its thread's time.
+inline long long threadCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 } // namespace testing_support

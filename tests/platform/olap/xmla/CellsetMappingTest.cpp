@@ -4,13 +4,13 @@
 
 #include "platform/olap/xmla/CellsetMapping.h"
 #include "platform/olap/xmla/XmlaMessages.h"
+#include "tests/support/Timing.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <limits>
 
-#include <QElapsedTimer>
 
 using namespace platform::olap;
 using namespace platform::olap::xmla;
@@ -241,14 +241,14 @@ TEST(CellsetMapping, MapsALargeReplyQuickly)
                     + "</FmtValue><FormatString>#,##0</FormatString></Cell>";
     }
     const CellSetData parsed = parseExecuteReply(reply(olapInfo, axesText, cellText));
-    // The best of three runs, so that a busy machine does not make a slow mapping of one.
+    // The best of three runs, in the processor time of this thread: a busy machine makes
+    // neither a slow mapping of one.
     CellsetData data;
     qint64 elapsed = std::numeric_limits<qint64>::max();
     for (int run = 0; run < 3 && elapsed >= largeMapBoundMs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+        const long long start = testing_support::threadCpuMs();
         data = cellsetFromReply(parsed, 10'000'000);
-        elapsed = std::min(elapsed, timer.elapsed());
+        elapsed = std::min<qint64>(elapsed, testing_support::threadCpuMs() - start);
     }
     ASSERT_EQ(data.cellCount(), qint64(columns) * rows);
     EXPECT_EQ(data.value(123456), 123456.0);

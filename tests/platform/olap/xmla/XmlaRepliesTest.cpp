@@ -3,10 +3,10 @@
 #include "QtPrinters.h"
 
 #include "platform/olap/xmla/XmlaMessages.h"
+#include "tests/support/Timing.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 #include <cmath>
 #include <limits>
@@ -280,14 +280,14 @@ TEST(XmlaReplies, LargeCellSetParsesQuickly)
         "<FormatString name=\"FORMAT_STRING\"/></CellInfo>";
     const QByteArray reply = executeReply(info, axes, cellData);
 
-    // The best of three runs, so that a busy machine does not make a slow parse of one.
+    // The best of three runs, in the processor time of this thread: a busy machine makes
+    // neither a slow parse of one.
     CellSetData cells;
     qint64 elapsed = std::numeric_limits<qint64>::max();
     for (int run = 0; run < 3 && elapsed >= largeParseBoundMs; ++run) {
-        QElapsedTimer clock;
-        clock.start();
+        const long long start = testing_support::threadCpuMs();
         cells = parseExecuteReply(reply);
-        elapsed = std::min(elapsed, clock.elapsed());
+        elapsed = std::min<qint64>(elapsed, testing_support::threadCpuMs() - start);
     }
     RecordProperty("parse_ms", int(elapsed));
     EXPECT_LT(elapsed, largeParseBoundMs) << "parsing 300 000 cells took " << elapsed << " ms";
