@@ -331,7 +331,7 @@ protected:
                 if (!pointer(waitWindow, *cancel, true))
                     return QStringLiteral("could not click Cancel");
                 proxy.mode = xmlatest::XmlaProxy::Forward;
-                if (closeBoxes() != 1)
+                if (closeBoxes(3000, 1) != 1)
                     return QStringLiteral("Cancel did not give its one box");
             }
             QElapsedTimer waited;

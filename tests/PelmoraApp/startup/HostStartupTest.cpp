@@ -100,15 +100,28 @@ TEST_F(HostStartupOnScreen, AViewWithAHugeTitleOpensAsFastAsAnother)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(text), text.size());
     }
+    // The same start with a view of a short title measures what this machine takes now: a
+    // loaded one takes longer for both.
+    const QString plain = writeView(QStringLiteral("plain.vcg"), m_cube, QString(),
+                                    [](auto &v) { v.Title = QStringLiteral("Plain"); });
+    QElapsedTimer plainClock;
+    plainClock.start();
+    const QString plainMain = start({plain});
+    ASSERT_FALSE(plainMain.isEmpty()) << "plain-title: no main window";
+    EXPECT_EQ(closeBoxes(1000), 0) << "plain-title";
+    expectRunningWith(plainMain, true, QStringLiteral("plain-title"));
+    const qint64 plainMs = plainClock.elapsed();
+    stop();
     for (int run = 1; run <= 2; ++run) {
         const QString name = QStringLiteral("huge-title-%1").arg(run);
         QElapsedTimer clock;
         clock.start();
         const QString main = start({view});
         ASSERT_FALSE(main.isEmpty()) << name.toStdString() << ": no main window";
-        EXPECT_EQ(closeBoxes(1000), 1) << name.toStdString();
+        EXPECT_EQ(closeBoxes(1000, 1), 1) << name.toStdString();
         expectRunningWith(main, true, name);
-        EXPECT_LT(clock.elapsed(), 20000) << name.toStdString();
+        EXPECT_LT(clock.elapsed(), 2 * plainMs + 10000)
+            << name.toStdString() << ": a view of a short title took " << plainMs << " ms";
         stop();
     }
 }
@@ -669,8 +682,13 @@ TEST_F(HeaderDrillOnScreen, AClickOnAHeaderOfALevelsNodesDrills)
             << name << ": " << rows.join(u' ').toStdString();
         for (const QString &gone : c.gone)
             EXPECT_FALSE(rows.contains(gone)) << name << ": " << gone.toStdString();
+        // OCR may read a "1" as an "l", an "I" or a bar: both sides are read alike.
+        const auto ocrForm = [](QString text) {
+            return text.replace(u'l', u'1').replace(u'I', u'1').replace(u'|', u'1');
+        };
         const QString drawn = textOf(words(main, QLatin1String(c.name), true));
-        EXPECT_TRUE(drawn.contains(c.shown.first())) << name << ": " << drawn.toStdString();
+        EXPECT_TRUE(ocrForm(drawn).contains(ocrForm(c.shown.first())))
+            << name << ": " << drawn.toStdString();
         closeBoxes(1000);
         stop();
     }
