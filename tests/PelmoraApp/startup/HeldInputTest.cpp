@@ -1,9 +1,10 @@
 // Clicks given while the program waits, in the host program on the X display, under a window
 // manager (openbox) and without: a click on what acts on its release (a view's close box, the
-// Swap XY button) or on its press (a menu title), given 0.3 s into a wait (a statement on a
-// cube file, a server that answers after 3 s, a silent server then Cancel), acts once after the
-// wait, as the same click with no wait acts at once. The wait's window comes up meanwhile and
-// takes the pointer; the click is held and delivered when the wait has ended.
+// Swap XY button, a header of another view's grid, a button of the dialog that waits) or on its
+// press (a menu title), given 0.3 s into a wait (a statement on a cube file, a server that
+// answers after 3 s, a silent server then Cancel), acts once after the wait, as the same click
+// with no wait acts at once. The wait's window comes up meanwhile and takes the pointer; the
+// click is held and delivered when the wait has ended.
 #include "tests/PelmoraApp/startup/HostOnScreen.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ using namespace hostscreen;
 namespace {
 
 enum class Wait { None, Statement, SlowServer, SilentServer };
-enum class Target { CloseBox, SwapXY, MenuTitle };
+enum class Target { CloseBox, SwapXY, MenuTitle, GridDrill, DialogButton };
 
 const char *waitName(Wait wait)
 {
@@ -50,6 +51,10 @@ const char *targetName(Target target)
         return "swap-xy";
     case Target::MenuTitle:
         return "menu-title";
+    case Target::GridDrill:
+        return "grid-drill";
+    case Target::DialogButton:
+        return "dialog-button";
     }
     return "";
 }
@@ -114,6 +119,65 @@ std::optional<QPoint> swapButtonOf(const QImage &main)
     if (count < 15)
         return std::nullopt;
     return QPoint(int(sx / count), int(sy / count));
+}
+
+// Whether the title bar of the view tiled into `half` of the main window is the active one's.
+bool activeIn(const QImage &main, const QRect &half)
+{
+    int blue = 0;
+    for (int y = 55; y < 95 && y < main.height(); ++y) {
+        for (int x = half.left(); x <= half.right(); ++x) {
+            const QColor c = main.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 120 && c.blue() - c.red() > 60)
+                ++blue;
+        }
+    }
+    return blue > half.width() * 5;
+}
+
+// The last push button of a dialog's bottom row (Cancel): the rightmost run of dark pixels
+// that is a button's width makes the top and bottom edges of its frame.
+std::optional<QPoint> lastButtonOf(const QImage &dialog)
+{
+    std::optional<std::pair<int, int>> bottom;
+    int top = -1;
+    for (int y = dialog.height() - 1; y >= 0 && y >= dialog.height() - 80; --y) {
+        int end = -1;
+        for (int x = dialog.width() - 1; x >= 0; --x) {
+            const bool dark = qGray(dialog.pixel(x, y)) < 200;
+            if (dark && end < 0)
+                end = x;
+            if (end >= 0 && (!dark || x == 0)) {
+                const int length = end - x;
+                if (length >= 40 && length < dialog.width() / 3) {
+                    if (!bottom)
+                        bottom = {x + 1, end};
+                    else if (std::abs(end - bottom->second) <= 3)
+                        top = y;
+                }
+                break;
+            }
+        }
+    }
+    if (!bottom || top < 0)
+        return std::nullopt;
+    return QPoint((bottom->first + bottom->second) / 2, top + 8);
+}
+
+// A place in the empty part of a dialog's first tree: the leftmost white box, a quarter of the
+// dialog's height above its bottom edge.
+std::optional<QPoint> treeOf(const QImage &dialog)
+{
+    const int y = dialog.height() * 3 / 4;
+    for (int x = 0; x + 100 < dialog.width(); ++x) {
+        int white = 0;
+        while (x + white < dialog.width() && dialog.pixelColor(x + white, y) == QColor(Qt::white))
+            ++white;
+        if (white >= 100)
+            return QPoint(x + 30, y);
+        x += white;
+    }
+    return std::nullopt;
 }
 
 class HeldInputOnScreen : public HostOnScreen
@@ -235,6 +299,49 @@ protected:
         return QString();
     }
 
+    // Opens the cube file beside the view of `main` (File > Open > Local cube), tiles the two
+    // views side by side (Window > Tile vertical) and makes the first one active again; answers
+    // the half of the main window that the new view fills.
+    std::optional<QRect> openBeside(const QString &main, const QString &name)
+    {
+        if (!press(main, {QStringLiteral("ctrl+o")}))
+            return std::nullopt;
+        const QString chooser = window(QStringLiteral("^Choose conection$"));
+        if (chooser.isEmpty() || !press(chooser, {QStringLiteral("alt+l")}))
+            return std::nullopt;
+        const QString files = window(QStringLiteral("^Choose a cube$"));
+        if (files.isEmpty() || !type(files, m_cube) || !press(files, {QStringLiteral("Return")}))
+            return std::nullopt;
+        const QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired()) {
+            pause(300);
+            if (!window(QStringLiteral("^Choose"), 100).isEmpty())
+                continue;
+            if (!press(main, {QStringLiteral("alt+w"), QStringLiteral("v")}))
+                return std::nullopt;
+            pause(500);
+            const QImage tiled = picture(main, name + QStringLiteral("-tiled"));
+            const QRect left(0, 0, tiled.width() / 2, tiled.height());
+            const QRect right(left.right() + 1, 0, tiled.width() - left.width(), tiled.height());
+            // One view alone fills both halves; the new one is active.
+            if (tiled.isNull() || activeIn(tiled, left) == activeIn(tiled, right))
+                continue;
+            const QRect beside = activeIn(tiled, left) ? left : right;
+            const QRect first = beside == left ? right : left;
+            const std::optional<QRect> bar = titleBar(tiled);
+            if (!bar || !pointer(main, QPoint(first.center().x(), bar->center().y()), true))
+                return std::nullopt;
+            const QDeadlineTimer activated(30000);
+            while (!activated.hasExpired()) {
+                pause(300);
+                if (activeIn(picture(main, name + QStringLiteral("-first")), first))
+                    return beside;
+            }
+            return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
     QString statementOfMonths(int months) const
     {
         return QStringLiteral("WITH MEMBER [Measures].[Pairs] AS 'Count(Filter(CrossJoin("
@@ -248,16 +355,20 @@ protected:
     // empty when the click acted once after the wait (at once with no wait).
     QString clickDuringWait(Wait wait, Target target, const QString &name)
     {
-        const bool server = wait == Wait::SlowServer || wait == Wait::SilentServer
-                            || (wait == Wait::None && target == Target::SwapXY);
+        const bool server =
+            wait == Wait::SlowServer || wait == Wait::SilentServer
+            || (wait == Wait::None && target != Target::CloseBox && target != Target::MenuTitle);
         xmlatest::XmlaProxy &proxy = *m_proxy;
         proxy.mode = xmlatest::XmlaProxy::Forward;
         proxy.statementDelayMs = 0;
+        proxy.discoverDelayMs = 0;
         const QString main = open(server ? m_serverView : m_fileView, name);
         if (main.isEmpty())
             return QStringLiteral("no main window with its view");
         const QImage before = picture(main, name + QStringLiteral("-before"));
         std::optional<QPoint> at;
+        // The window clicked in: the main one, or the dialog that waits.
+        QString clicked = main;
         switch (target) {
         case Target::CloseBox:
             at = closeBoxOf(before);
@@ -269,9 +380,48 @@ protected:
             at = word(before, QRect(0, 0, before.width(), 22),
                       QRegularExpression(QStringLiteral("^Act")), name);
             break;
+        case Target::GridDrill: {
+            // A second view beside the one that waits: its grid does not change with the wait.
+            const std::optional<QRect> beside = openBeside(main, name);
+            if (!beside)
+                return QStringLiteral("no second view beside the first");
+            const QImage tiled = picture(main, name + QStringLiteral("-beside"));
+            // Its grid's row headers, above the chart (whose legend names the quarters too).
+            at = word(tiled, QRect(beside->left(), 90, beside->width(), beside->height() / 2 - 90),
+                      QRegularExpression(QStringLiteral("^Q2$")), name);
+            break;
+        }
+        case Target::DialogButton: {
+            if (!press(main, {QStringLiteral("alt+c"), QStringLiteral("d")}))
+                return QStringLiteral("could not open the dimension options");
+            clicked = window(QStringLiteral("^Dimension options$"));
+            if (clicked.isEmpty())
+                return QStringLiteral("no dimension options dialog");
+            // Time's members in the tree (Measures, shown first, are all read already), and
+            // its first year made current: Right then opens it, and its quarters' months are
+            // read from the server.
+            const QImage measures = picture(clicked, name + QStringLiteral("-measures"));
+            if (!press(clicked, {QStringLiteral("alt+d"), QStringLiteral("t")}))
+                return QStringLiteral("could not choose Time in the dialog");
+            // Drawn anew, and settled.
+            QImage shown;
+            QImage last;
+            const QDeadlineTimer drawn(30000);
+            do {
+                pause(300);
+                last = shown;
+                shown = picture(clicked, name + QStringLiteral("-dialog"));
+            } while (!drawn.hasExpired() && (shown == measures || shown != last));
+            const std::optional<QPoint> tree = treeOf(shown);
+            at = lastButtonOf(shown);
+            if (!tree || !pointer(clicked, *tree, true)
+                || !press(clicked, {QStringLiteral("Home"), QStringLiteral("Down")}))
+                return QStringLiteral("could not reach the dialog's tree");
+            break;
+        }
         }
         if (!at)
-            return QStringLiteral("the target is not in the main window's picture");
+            return QStringLiteral("the target is not in its window's picture");
         // The pointer waits on the empty workspace, away from the target.
         pointer(main, QPoint(before.width() - 60, before.height() - 80), false);
 
@@ -294,6 +444,13 @@ protected:
             pause(userPause);
             xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
             xdotool({QStringLiteral("key"), QStringLiteral("alt+e")});
+        } else if (wait != Wait::None && target == Target::DialogButton) {
+            // The dialog reads from the server as a node of its tree is opened.
+            proxy.discoverDelayMs = wait == Wait::SlowServer ? 3000 : 0;
+            proxy.mode = wait == Wait::SilentServer ? xmlatest::XmlaProxy::Silent
+                                                    : xmlatest::XmlaProxy::Forward;
+            if (!press(clicked, {QStringLiteral("Right")}))
+                return QStringLiteral("could not open a node of the dialog's tree");
         } else if (wait != Wait::None) {
             proxy.statementDelayMs = wait == Wait::SlowServer ? 3000 : 0;
             proxy.mode = wait == Wait::SilentServer ? xmlatest::XmlaProxy::Silent
@@ -304,7 +461,7 @@ protected:
         }
         // The click, 0.3 s into the wait.
         pause(300);
-        if (!pointer(main, *at, true))
+        if (!pointer(clicked, *at, true))
             return QStringLiteral("could not click");
 
         if (wait != Wait::None) {
@@ -314,6 +471,7 @@ protected:
             // The statement that started the wait has reached the server: what comes after it
             // is answered at once.
             proxy.statementDelayMs = 0;
+            proxy.discoverDelayMs = 0;
             pause(300);
             const QImage shown = picture(waitWindow, name + QStringLiteral("-wait"));
             if (wait == Wait::SilentServer) {
@@ -342,6 +500,7 @@ protected:
                 pause(200);
             }
             proxy.statementDelayMs = 0;
+            proxy.discoverDelayMs = 0;
             proxy.mode = xmlatest::XmlaProxy::Forward;
         }
         if (m_host.state() != QProcess::Running)
@@ -385,6 +544,26 @@ protected:
             xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
             break;
         }
+        case Target::GridDrill: {
+            // The view beside is active and shows its quarter drilled down once: the quarter
+            // and its months. A second drill would have gone on to the month then under the
+            // pointer and its days.
+            const QStringList rows = copiedRows(main, QStringLiteral("April"), 30000);
+            const QStringList once{QStringLiteral("Q2"), QStringLiteral("April"),
+                                   QStringLiteral("May"), QStringLiteral("June")};
+            if (rows.mid(rows.indexOf(once.first())) != once
+                || rows.contains(QStringLiteral("2021")))
+                return QStringLiteral("the view clicked does not show one drill: ")
+                       + rows.join(u' ');
+            break;
+        }
+        case Target::DialogButton:
+            while (!deadline.hasExpired()
+                   && !window(QStringLiteral("^Dimension options$"), 200).isEmpty())
+                pause(300);
+            if (!window(QStringLiteral("^Dimension options$"), 200).isEmpty())
+                return QStringLiteral("the dialog is still open");
+            break;
         }
         if (closeBoxes(1000) != 0)
             return QStringLiteral("a box came up");
@@ -460,14 +639,20 @@ TEST_F(HeldInputOnScreen, AViewsCloseBoxClickedDuringAStatementClosesItAfterTheW
 
 // The same across server waits: one that answers after 3 s, and one that stays silent until
 // the wait's Cancel is clicked (Cancel acts on the wait; its box is answered; then the held
-// click acts).
+// click acts). Besides the view that waits on Swap XY, a header of another view's grid is
+// clicked: that view drills once. The dimension options dialog stays open while it reads a
+// node's members: its Cancel, clicked meanwhile, closes it after the read.
 TEST_F(HeldInputOnScreen, AClickDuringAServerWaitActsOnceAfterIt)
 {
     for (const bool managed : {true, false}) {
         runRows(managed, {{Wait::None, Target::SwapXY, 1},
+                          {Wait::None, Target::GridDrill, 1},
+                          {Wait::None, Target::DialogButton, 1},
                           {Wait::SlowServer, Target::CloseBox, 3},
                           {Wait::SlowServer, Target::SwapXY, 1},
                           {Wait::SlowServer, Target::MenuTitle, 1},
+                          {Wait::SlowServer, Target::GridDrill, 1},
+                          {Wait::SlowServer, Target::DialogButton, 1},
                           {Wait::SilentServer, Target::CloseBox, 1},
                           {Wait::SilentServer, Target::SwapXY, 1}});
     }

@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -296,6 +298,33 @@ protected:
             pause(1000);
         }
         return int(answered.size());
+    }
+
+    // The first words of the rows of the grid the host copies from its active view through
+    // Edit > Copy (Ctrl+C), once the copy holds the first word `awaited` (the clipboard is
+    // polled, within `ms`); empty when a box of the host came up instead, or the copy never
+    // held it.
+    QStringList copiedRows(const QString &main, const QString &awaited, int ms = 60000)
+    {
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        const QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            if (!window(QStringLiteral("^PelmoraApp.en$"), 300).isEmpty())
+                return {};
+            clipboard->clear();
+            if (!press(main, {QStringLiteral("ctrl+c")}))
+                return {};
+            QStringList rows;
+            const QDeadlineTimer copied(5000);
+            while (rows.isEmpty() && !copied.hasExpired()) {
+                pause(200);
+                for (const QString &line : clipboard->text().split(u'\n', Qt::SkipEmptyParts))
+                    rows.append(line.section(u'\t', 0, 0).trimmed());
+            }
+            if (rows.contains(awaited))
+                return rows;
+        }
+        return {};
     }
 
     QTemporaryDir m_dir;

@@ -10,12 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <cstdlib>
@@ -572,35 +570,9 @@ TEST_F(PrintFileOnScreen, AnOutputFileThatIsNoRegularFileIsRefusedAndThePrintGoe
 namespace {
 
 // A header of the data grid clicked with the mouse in the running host, found where OCR reads
-// its text; the grid read back through Edit > Copy (Ctrl+C) on the clipboard.
+// its text; the grid read back through Edit > Copy (Ctrl+C) on the clipboard (copiedRows).
 class HeaderDrillOnScreen : public PrintFileOnScreen
 {
-protected:
-    // The first words of the rows of the grid the host copies, once the copy holds the first
-    // word `awaited` (the clipboard is polled, with a generous bound); empty when a box of the
-    // host came up instead, or the copy never held it.
-    QStringList copiedRows(const QString &main, const QString &awaited)
-    {
-        QClipboard *clipboard = QGuiApplication::clipboard();
-        const QDeadlineTimer deadline(60000);
-        while (!deadline.hasExpired()) {
-            if (!window(QStringLiteral("^PelmoraApp.en$"), 300).isEmpty())
-                return {};
-            clipboard->clear();
-            if (!press(main, {QStringLiteral("ctrl+c")}))
-                return {};
-            QStringList rows;
-            const QDeadlineTimer copied(5000);
-            while (rows.isEmpty() && !copied.hasExpired()) {
-                pause(200);
-                for (const QString &line : clipboard->text().split(u'\n', Qt::SkipEmptyParts))
-                    rows.append(line.section(u'\t', 0, 0).trimmed());
-            }
-            if (rows.contains(awaited))
-                return rows;
-        }
-        return {};
-    }
 };
 
 } // namespace

@@ -216,8 +216,7 @@ FakeReply XmlaProxy::handle(const FakeRequest &request)
     reply.reason = answer->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     reply.body = answer->readAll();
     delete answer;
-    if (statement)
-        reply.delayMs = statementDelayMs;
+    reply.delayMs = statement ? statementDelayMs : discoverDelayMs;
     return reply;
 }
 

@@ -106,8 +106,9 @@ public:
     QString url() const { return m_server.url().toString(); }
     Mode mode = Forward;
     int executes = 0;
-    // How long a statement's answer is held back, in milliseconds.
+    // How long a statement's answer, and any other request's, is held back, in milliseconds.
     int statementDelayMs = 0;
+    int discoverDelayMs = 0;
 
 private:
     FakeReply handle(const FakeRequest &request);
