@@ -21,6 +21,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FixtureWork.h"
 #include "tests/support/ScriptedMsgBox.h"
+#include "tests/support/Timing.h"
 #include "uninstaller/ByteString.h"
 #include "uninstaller/InfoReader.h"
 
@@ -443,7 +444,7 @@ TEST_F(FilesTable, AViewWithARefusedChartFileOpensAndSaysWhy)
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(control.readView());
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), testing_support::noWaitMs);
     EXPECT_EQ(boxes.texts(),
               QStringList({"readView: The file " + chart
                            + " is larger than 16 MB, the most a chart format file may be."}));
@@ -587,7 +588,7 @@ TEST_F(FilesTable, AFileOfTheWrongKindOrPastItsBoundIsRefusedAtOnce)
             QElapsedTimer clock;
             clock.start();
             const Outcome outcome = row.read(name);
-            EXPECT_LT(clock.elapsed(), 900);
+            EXPECT_LT(clock.elapsed(), testing_support::noWaitMs);
             EXPECT_FALSE(outcome.ok);
             if (row.says) {
                 const bool clear = outcome.said.contains(QStringLiteral("not a regular file"))

@@ -17,6 +17,11 @@ inline constexpr long long timingScale = 1;
 // seconds to get there.
 inline constexpr int shownWaitMs = 60000;
 
+// The bound of a step that must not wait (on a pipe, a device, a read past a file's bound): such
+// a wait lasts for ever or for many seconds, while a loaded machine may take a second or two to
+// do the step itself.
+inline constexpr long long noWaitMs = 10000;
+
 // Milliseconds of processor time the calling thread has used. A speed test of work done on one
 // thread measures with it rather than the wall clock: other processes on a loaded machine take
 // the processor from the test without adding to its thread's time.

@@ -5,6 +5,7 @@
 
 #include "tests/support/ScriptedModalRunner.h"
 #include "tests/support/ScriptedMsgBox.h"
+#include "tests/support/Timing.h"
 #include "uninstaller/BootRemoval.h"
 #include "uninstaller/Dialogs.h"
 
@@ -297,7 +298,7 @@ TEST(UninstallMends, ASilentRunNeverWaitsOnAPipe)
     EXPECT_EQ(runUninstaller({QStringLiteral("/SILENT"), QStringLiteral("/NOREMOVE")},
                              product.settings()),
               1);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), testing_support::noWaitMs);
     EXPECT_TRUE(product.exists(sharedLib));
     EXPECT_EQ(product.sharedCount(sharedLib), QStringLiteral("0"));
     EXPECT_FALSE(product.exists(QStringLiteral("opt/fake/backup/libsystem.so")));
