@@ -39,7 +39,11 @@ const char *const droppedVariables[] = {
     "LOCPATH", "GCONV_PATH", "NLSPATH", "TZDIR",
     // A Wayland compositor's socket lies in the user's runtime folder: root's window goes
     // through X.
-    "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"};
+    "WAYLAND_DISPLAY", "XDG_SESSION_TYPE",
+    // The file naming the input method's bus, which its plugin opens at start.
+    "IBUS_ADDRESS_FILE",
+    // A KDE 4 desktop's folders, whose settings file the toolkit's KDE theme reads.
+    "KDEHOME", "KDEDIRS"};
 
 // The toolkit's variables that name no file (switches, scales, names of plugins that are looked
 // for only in the system's plugin folder): every other QT_ variable is dropped (QT_PLUGIN_PATH,

@@ -9,11 +9,12 @@ namespace uninstaller {
 // the toolkit would open files and folders that the user names, and wait for ever on a pipe in
 // place of one. Makes the environment root's own before anything reads it: variables that name
 // such files or folders (plugins, configuration, fonts, cursors, locales, X resources, the
-// session manager) are dropped, $HOME is taken from the user database, $XDG_RUNTIME_DIR is
-// root's own runtime folder, and $XAUTHORITY names a private copy of the authority file, read
-// through the files layer (a regular file within its bound, never a pipe or a device); when the
-// named one cannot be read, root's own (~/.Xauthority) is read instead. Answers a line for
-// standard error for each file that was not used and why.
+// session manager, the input method's address file, a KDE 4 desktop's folders) are dropped,
+// $HOME is taken from the user database, $XDG_RUNTIME_DIR is root's own runtime folder, and
+// $XAUTHORITY names a private copy of the authority file, read through the files layer (a
+// regular file within its bound, never a pipe or a device); when the named one cannot be read,
+// root's own (~/.Xauthority) is read instead. Answers a line for standard error for each file
+// that was not used and why.
 QStringList useRootsOwnEnvironment();
 
 // The exit code of a run that cannot show its window, as of one that cannot read its

@@ -146,7 +146,15 @@ TEST(UninstallRootStart, NothingTheEnvironmentNamesHoldsTheWindow)
             environment.insert(QLatin1String(variable), QString(value).replace(u'@', folder));
         };
     };
-    int listener = -1;
+    std::vector<int> listeners;
+    // What the toolkit's KDE theme reads in a KDE 4 desktop's folders, `variable` naming them.
+    const auto kdeFolders = [&](const char *variable) {
+        return [=](const QString &folder, QProcessEnvironment &environment) {
+            pipes(variable, {"share/config/kdeglobals"}, "@")(folder, environment);
+            environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+            environment.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("4"));
+        };
+    };
     const std::vector<Case> cases = {
         {"XAUTHORITY", pipes("XAUTHORITY", {"Xauthority"}, "@/Xauthority"), true},
         {"XENVIRONMENT", pipes("XENVIRONMENT", {"Xdefaults"}, "@/Xdefaults")},
@@ -165,10 +173,17 @@ TEST(UninstallRootStart, NothingTheEnvironmentNamesHoldsTheWindow)
         {"SESSION_MANAGER and ICEAUTHORITY",
          [&](const QString &folder, QProcessEnvironment &environment) {
              pipes("ICEAUTHORITY", {"ICEauthority"}, "@/ICEauthority")(folder, environment);
-             listener = silentListener(folder + QStringLiteral("/ice"));
+             listeners.push_back(silentListener(folder + QStringLiteral("/ice")));
              environment.insert(QStringLiteral("SESSION_MANAGER"),
                                 QStringLiteral("local/%1:%2/ice").arg(QLatin1String(host), folder));
          }},
+        {"IBUS_ADDRESS_FILE",
+         [&](const QString &folder, QProcessEnvironment &environment) {
+             pipes("IBUS_ADDRESS_FILE", {"ibus-address"}, "@/ibus-address")(folder, environment);
+             environment.insert(QStringLiteral("QT_IM_MODULE"), QStringLiteral("ibus"));
+         }},
+        {"KDEHOME", kdeFolders("KDEHOME")},
+        {"KDEDIRS", kdeFolders("KDEDIRS")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.variable);
@@ -186,10 +201,11 @@ TEST(UninstallRootStart, NothingTheEnvironmentNamesHoldsTheWindow)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         c.make(folder, environment);
         const Start seen = start(product, environment, {});
-        if (listener >= 0) {
-            ::close(listener);
-            listener = -1;
+        for (const int listener : listeners) {
+            if (listener >= 0)
+                ::close(listener);
         }
+        listeners.clear();
         if (c.mayEnd && seen.ended) {
             // Without the user's key the display refused root: said on standard error, and
             // nothing removed.
