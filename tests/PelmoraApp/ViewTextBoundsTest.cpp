@@ -150,11 +150,13 @@ TEST_F(ViewTextBoundsOnScreen, AViewsTitleOfOneCharacterPastTheBoundIsTold)
     main->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !main->childWindows().isEmpty(); }, 60000));
     EXPECT_TRUE(shown) << "no box came";
-    const QString words = read.simplified();
-    // The box's lines may come back in another order: each piece within a line is sought.
-    for (const char *said : {"The title of the view file", "has 32769 characters",
-                             "more than 32768", "the most a view", "only its first 32768"})
-        EXPECT_TRUE(words.contains(QLatin1String(said))) << said << " in: " << words.toStdString();
+    const QString text = read.simplified();
+    // The box wraps its text where the file's name lets it, and its lines may come back in
+    // another order: each word of the message is sought on its own.
+    const QStringList words = text.split(u' ');
+    for (const char *said : {"title", "view", "file", "32769", "characters,", "more", "than",
+                             "32768,", "most", "keeps:", "only", "first", "32768"})
+        EXPECT_TRUE(words.contains(QLatin1String(said))) << said << " in: " << text.toStdString();
     PelmoraC02 *control = main->childWindows().first()->control();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->lblCubo->text().size(), storedTextLimit);
